@@ -1,0 +1,67 @@
+// Date, time and amount texts and upper-casing.
+#include "common/texts.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace verkado {
+
+std::string TwoDigits(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", n);
+  return buf;
+}
+
+std::string DateText(const platform::DateTime& t) {
+  return TwoDigits(t.day) + "." + TwoDigits(t.month) + "." + std::to_string(t.year);
+}
+std::string TimeText(const platform::DateTime& t) {
+  return TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
+}
+std::string TimeTextSeconds(const platform::DateTime& t) {
+  return TimeText(t) + ":" + TwoDigits(t.second);
+}
+
+std::string DateText() { return DateText(platform::Now()); }
+std::string TimeText() { return TimeText(platform::Now()); }
+std::string TimeTextSeconds() { return TimeTextSeconds(platform::Now()); }
+std::string DateCompact() {
+  const auto t = platform::Now();
+  return TwoDigits(t.day) + TwoDigits(t.month) + TwoDigits(t.year % 100);
+}
+std::string MonthYearCompact() {
+  const auto t = platform::Now();
+  return TwoDigits(t.month) + TwoDigits(t.year % 100);
+}
+std::string TimeCompact() {
+  const auto t = platform::Now();
+  return TwoDigits(t.hour) + TwoDigits(t.minute);
+}
+
+std::string FormatAmount(double x, int decimals) {
+  // Round half away from zero at the decimals shown. The small nudge takes
+  // values like 1.005, stored just below the half, to the side a person expects.
+  const double scale = std::pow(10.0, decimals);
+  double scaled = std::fabs(x) * scale;
+  scaled = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled));
+  const double rounded = std::copysign(scaled / scale, x);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded == 0 ? 0.0 : rounded);
+  return buf;
+}
+
+std::string AmountText(double x) {
+  std::string s = FormatAmount(x, 2);
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+std::string UpperText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+}  // namespace verkado

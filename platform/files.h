@@ -1,0 +1,117 @@
+// DOS-style files in the current directory: case-insensitive names, new
+// files created upper case, fixed-size record files, CR LF text files, and
+// I/O failures of open files ending the program with their classic number.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// Classic run-time error numbers.
+enum IoCode : int {
+  FileNotFound = 2, PathNotFound = 3, AccessDenied = 5, InvalidHandle = 6,
+  DiskReadError = 100, DiskWriteError = 101, FileNotAssigned = 102, FileNotOpen = 103,
+  FileNotOpenForInput = 104, FileNotOpenForOutput = 105
+};
+
+// A failing read, write, seek or close of an open file. The program's main
+// catches it, restores the terminal, prints the message and exits with `code`.
+struct IoError : std::runtime_error {
+  IoError(int code, std::string file);
+  int code;
+  std::string file;
+};
+[[noreturn]] void RunTimeError(int code, std::string_view file);
+std::string RunTimeErrorText(const IoError& e);  // the message printed on the way out
+
+// Name resolution. A name may carry a directory part ("2000/07/BD..."), which
+// is resolved component by component without regard to case.
+std::string ExistingPath(std::string_view name);  // "" when nothing matches
+std::string PathForCreate(std::string_view name);  // the existing entry, else the name upper-cased
+
+bool FileExists(std::string_view name);
+int64_t FileSize(std::string_view name);  // -1 when missing
+bool DeleteFile(std::string_view name);
+bool RenameFile(std::string_view from, std::string_view to);
+bool MakeDir(std::string_view name);
+bool ChangeDir(std::string_view name);
+std::string CurrentDir();
+bool SyncDir(std::string_view dir = ".");
+
+// Puts the complete scratch file in place of the target in one step: flush
+// the scratch file, rename it over the target, flush the directory. A crash
+// at any moment leaves either the old or the new target whole.
+bool ReplaceFile(std::string_view scratch, std::string_view target);
+
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  bool Open(std::string_view name, size_t recordSize);    // existing file, read and write
+  bool Create(std::string_view name, size_t recordSize);  // new or emptied file, read and write
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();          // a failing close is a run-time error
+  void Sync();           // flush to disk
+  size_t RecordSize() const { return recordSize_; }
+  const std::string& Path() const { return path_; }
+  void SetCreateMode(unsigned mode);  // permission bits for the next Create (default 0644)
+
+  int64_t Count() const;  // whole records only
+  void Read(int64_t index, std::span<uint8_t> record);          // size must be RecordSize()
+  void Write(int64_t index, std::span<const uint8_t> record);   // index <= Count()
+  void Append(std::span<const uint8_t> record);                 // after the last whole record
+  // Reads records [first, first + count) into out (resized), one system call
+  // per block, for scans of large files.
+  void ReadBlock(int64_t first, int64_t count, std::vector<uint8_t>& out);
+  // Appends many records with one write.
+  void AppendBlock(std::span<const uint8_t> records);
+
+ private:
+  int fd_ = -1;
+  size_t recordSize_ = 0;
+  unsigned createMode_ = 0644;
+  std::string path_;
+};
+
+// Text files: written with CR LF, read with CR LF or LF; a line is at most
+// 255 characters when read (the rest of that line is skipped).
+class TextFile {
+ public:
+  TextFile() = default;
+  ~TextFile();
+  TextFile(TextFile&& other) noexcept;
+  TextFile& operator=(TextFile&& other) noexcept;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  bool OpenRead(std::string_view name);
+  bool OpenAppend(std::string_view name);  // existing file only
+  bool Create(std::string_view name);      // new or emptied file
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+  bool ReadLine(std::string& line, size_t maxLength = 255);  // false at the end
+  bool Eof();
+  void WriteLine(std::string_view text);  // text + CR LF
+  void Write(std::string_view text);
+  void Sync();
+  const std::string& Path() const { return path_; }
+
+ private:
+  bool Fill();
+  int fd_ = -1;
+  bool reading_ = false;
+  std::string path_;
+  std::string buffer_;
+  size_t pos_ = 0;
+};
+
+}  // namespace dos

@@ -1,0 +1,64 @@
+// The global state of the till program: who is logged in, in which mode,
+// the sale that is being entered and the partner it belongs to.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "common/records.h"
+
+namespace verkado {
+
+enum Mode : int { ModeSale = 1, ModeOrder = 2, ModeGoodsReceipt = 3, ModePriceEditor = 4 };
+
+struct Partner {
+  std::string salutation;                      // address line 1
+  std::string line2, line3, line4;             // name, street, postcode and city
+  int32_t customerNumber = 0;
+  std::string customerNumberText;
+  int customerIndex = -1;                      // record position in "kunden.sdb", -1 none
+  int customerDiscount = 0;                    // percent
+  std::string supplierId;                      // supplier of an order
+  std::string shopCustomerNumber;              // the shop's customer number at that supplier
+  bool assigned = false;
+};
+
+struct SessionState {
+  int mode = ModeSale;
+  std::string currentUserName = "Kein Benutzer";
+  std::string currentUserNumber;
+  std::string currentLoginTime;
+  bool userActive = false;
+  bool goodsReceiptActive = false;
+  bool loginFailed = false;
+  bool escapePressed = false;
+  bool endRequested = false;    // the main loop ends
+  bool finishInput = false;     // the input cycle ends (F5)
+  bool redraw = false;
+  bool setupRequested = false;
+  bool debug = false;           // "/d"
+  bool timeBar = false;         // "/time"
+  int timeFrom = 14, timeTo = 19;
+
+  std::string entry;                 // text of the entry line
+  ArticleRecord currentArticle;      // the article found last
+  int currentArticleIndex = -1;
+  BasketRecord pendingLine;          // the line being built
+  bool priceEditing = false;
+
+  double saleTotal = 0;              // before the whole-sale discount
+  double discountPercent = 0;
+  double amountDue = 0;
+  double amountPaid = 0;
+  double change = 0;
+  std::string receiptNumber;
+  bool basketNotEmpty = false;
+  bool staffPurchase = false;
+  int basketScroll = 0;
+
+  Partner partner;
+  std::string advertising[3];
+};
+
+SessionState& session();
+
+}  // namespace verkado
