@@ -12,7 +12,7 @@ void RestoreTerminal() {}
 
 namespace terminal {
 void ShowCell(int, int, Cell) {}
-void ShowGlyphs(std::span<const Glyph>) {}
+void ShowGlyphs(std::span<const graphics::TextGlyph>) {}
 void Repaint() {}
 void Bell() {}
 void Flush(int, int, bool) {}

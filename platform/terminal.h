@@ -5,18 +5,14 @@
 #include <span>
 
 #include "platform/console.h"
+#include "platform/graphics.h"
 
 namespace platform::terminal {
 
-// A cell as the graphics screen shows it: any Unicode character in colour.
-struct Glyph {
-  char32_t ch = U' ';
-  unsigned char fg = 7;  // 0-15
-  unsigned char bg = 0;  // 0-15 (terminals with eight colours show 8-15 dark)
-};
-
 void ShowCell(int x, int y, Cell cell);  // screen coordinates, 1-based
-void ShowGlyphs(std::span<const Glyph> cells);  // the whole 80x25 screen
+// The whole 80x25 screen in any characters (terminals with eight colours
+// show backgrounds 8-15 dark).
+void ShowGlyphs(std::span<const graphics::TextGlyph> cells);
 void Repaint();                                 // every cell again from the model
 void Bell();
 void Flush(int cursorX, int cursorY, bool cursorVisible);  // screen coordinates
