@@ -152,17 +152,21 @@ TEST_F(KeysEndToEnd, SmallTerminalShowsHintUntilItGrows) {
   EXPECT_TRUE(WaitForText("keytest-exit=0", &last)) << last;
 }
 
-TEST_F(KeysEndToEnd, TerminateSignalRestoresAndExitsWith128PlusSignal) {
-  Start(100, 30);
-  std::string last;
-  ASSERT_TRUE(WaitForText("bereit", &last)) << last;
-  // The pane's shell started keytest: signal exactly that child.
-  const std::string shell = Tmux("display-message -p '#{pane_pid}'");
-  const std::string pid = Output("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " -x keytest");
-  ASSERT_GT(std::atoi(pid.c_str()), 0) << shell;
-  ASSERT_EQ(kill(std::atoi(pid.c_str()), SIGTERM), 0);
-  ASSERT_TRUE(WaitForText("keytest-exit=143", &last)) << last;
-  EXPECT_EQ(Screen().find("bereit"), std::string::npos);
+TEST_F(KeysEndToEnd, SignalsRestoreAndExitWith128PlusSignal) {
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    Start(100, 30);
+    std::string last;
+    ASSERT_TRUE(WaitForText("bereit", &last)) << last;
+    // The pane's shell started keytest: signal exactly that child.
+    const std::string shell = Tmux("display-message -p '#{pane_pid}'");
+    const std::string pid =
+        Output("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " -x keytest");
+    ASSERT_GT(std::atoi(pid.c_str()), 0) << shell;
+    ASSERT_EQ(kill(std::atoi(pid.c_str()), sig), 0);
+    ASSERT_TRUE(WaitForText("keytest-exit=" + std::to_string(128 + sig), &last)) << sig << "\n" << last;
+    EXPECT_EQ(Screen().find("bereit"), std::string::npos) << sig;
+    Tmux("kill-server");
+  }
 }
 
 }  // namespace
