@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "common/articles.h"
 #include "common/log.h"
 #include "common/settings.h"
+#include "common/users.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/sound.h"
@@ -73,6 +75,7 @@ TEST_F(EventLog, LaterStartAppendsWithoutHeaderAndKeepsTheFiles) {
   for (const char* name : {"abase.sdb", "LBASE.SDB", "kunden.sdb", "usrdat.SDB"})
     Spit(name, std::string(10, 'x'));
   ASSERT_TRUE(OpenEventLog());
+  EXPECT_TRUE(ArticleFile().IsOpen());
   EXPECT_TRUE(CustomerFile().IsOpen());
   EXPECT_TRUE(SupplierFile().IsOpen());
   EXPECT_TRUE(UserFile().IsOpen());
