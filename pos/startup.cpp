@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "common/articles.h"
 #include "common/config.h"
 #include "common/log.h"
 #include "common/screen.h"
@@ -103,7 +104,8 @@ void RunTill(std::span<const std::string> args) {
     ShowStartStatus(ConfigExists() ? "Lese Voreinstellungen..." : "Erstelle Anwendungsumgebung...");
     ShowStartStatus("Grafik-Modus bereit...");
   }
-  if (!OpenEventLog()) {
+  // The article operations work on their own handle of the master.
+  if (!OpenEventLog() || !OpenArticleFile()) {
     ShowErrorCode(4);
     throw ProgramEnd{2};
   }

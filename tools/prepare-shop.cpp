@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/records.h"
+#include "common/users.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -66,12 +67,13 @@ const std::vector<std::string> kAdvertising = {
 };
 
 template <class R>
-bool WriteRecords(std::string_view name, const std::vector<R>& records) {
+bool WriteRecords(std::string_view name, const std::vector<R>& records, unsigned mode = 0644) {
   if (dos::FileExists(name)) {
     std::printf("%s besteht schon und bleibt, wie sie ist.\n", std::string(name).c_str());
     return true;
   }
   dos::RecordFile file;
+  file.SetCreateMode(mode);
   if (!file.Create(name, R::kSize)) return false;
   for (const R& r : records) file.Append(Encode(r));
   file.Close();
@@ -171,7 +173,7 @@ std::vector<SupplierRecord> DemoSuppliers() {
 }
 
 bool WriteDemoData() {
-  return WriteRecords("usrdat.SDB", DemoUsers()) && WriteRecords("ABASE.SDB", DemoArticles()) &&
+  return WriteRecords("usrdat.SDB", DemoUsers(), kUserFileMode) && WriteRecords("ABASE.SDB", DemoArticles()) &&
          WriteRecords("kunden.sdb", DemoCustomers()) && WriteRecords("LBASE.SDB", DemoSuppliers());
 }
 
