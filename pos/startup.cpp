@@ -66,13 +66,17 @@ constexpr std::string_view kLettering[4] = {
     "  \xdb   \xdb\xdb\xdb\xdb \xdb  \xdb \xdb  \xdb \xdb   \xdb \xdb\xdb\xdb\xdb   \xdb\xdb\xdb  ",
 };
 
-void RunTill(std::span<const std::string> args) {
-  SessionState& st = session();
-  Settings& s = settings();
+void ClearWholeScreen() {
   Window(1, 1, kScreenWidth, kScreenHeight);
   TextColor(LightGray);
   TextBackground(Black);
   ClrScr();
+}
+
+void RunTill(std::span<const std::string> args) {
+  SessionState& st = session();
+  Settings& s = settings();
+  ClearWholeScreen();
   st.mode = ModeSale;
   if (!FileOpens("Verkado.EXE")) {
     ShowDirectoryProblem();
@@ -106,6 +110,7 @@ void RunTill(std::span<const std::string> args) {
   }
   // The article operations work on their own handle of the master.
   if (!OpenEventLog() || !OpenArticleFile()) {
+    ClearWholeScreen();  // the message must not wrap into the logo
     ShowErrorCode(4);
     throw ProgramEnd{2};
   }

@@ -27,6 +27,8 @@ using verkado::settings;
 const std::vector<verkado::UserRecord> kUsers = {{"0", "Anna", "Meier", "1000"},
                                                  {"1", "Bernd", "Schulz", "2000"}};
 
+unsigned char Attr(int fg, int bg) { return static_cast<unsigned char>(fg | (bg << 4)); }
+
 bool ScreenHas(const std::string& text) {
   for (int y = 1; y <= kScreenHeight; ++y) {
     if (RowText(y).find(text) != std::string::npos) return true;
@@ -66,14 +68,24 @@ TEST_F(TillTest, UnwritableShopGivesFE004AndCode2) {
   PrepareShop();
   WriteUsers(kUsers);
   ASSERT_EQ(chmod(".", 0555), 0);
-  if (access(".", W_OK) == 0) {  // root writes anyway
+  if (access(".", W_OK) == 0) {
+    // Root writes into any directory: a directory in the log's place keeps
+    // the log from being opened or created all the same.
     chmod(".", 0755);
-    GTEST_SKIP() << "directory stays writable for this user";
+    ASSERT_EQ(mkdir("SHOPLOG.TXT", 0755), 0);
   }
   const int code = Run();
   chmod(".", 0755);
   EXPECT_EQ(code, 2);
-  EXPECT_TRUE(ScreenHas("[CODE:FE004]"));
+  EXPECT_TRUE(ScreenHas("Fehler: Auf das Programmverzeichnis kann nicht zugegriffen werden. [CODE:FE004]"));
+}
+
+TEST_F(TillTest, StatusLineStaysUntilTheSecondsMoveOn) {
+  testclock::Set({2000, 7, 16, 9, 5, 59, 0}, 10);
+  verkado::ShowStartStatus("Lese Voreinstellungen...");
+  EXPECT_EQ(Row(14).substr(16, 41), "Lese Voreinstellungen..." + std::string(17, ' '));
+  EXPECT_EQ(CellAt(17, 14).attr, Attr(platform::DarkGray, platform::LightGray));
+  EXPECT_EQ(platform::Now().second, 0);  // waited into the next minute
 }
 
 TEST_F(TillTest, VersionScreen) {
