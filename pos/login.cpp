@@ -29,6 +29,12 @@ constexpr std::string_view kUserFileName = "usrdat.SDB";
 constexpr int kMessageMs = 2000;
 constexpr int kLogoutMs = 7000;
 
+// Shows what was written, then waits: a message must be seen while it stands.
+void ShowFor(int ms) {
+  Flush();
+  Delay(ms);
+}
+
 void Put(int x, int y, std::string_view text) {
   GotoXY(x, y);
   Write(text);
@@ -150,7 +156,7 @@ void RefuseCode() {
   Put(1, 2, "*  Falscher CODE!  *");
   Put(1, 3, kBlank20);
   Put(1, 4, kBlank20);
-  Delay(kMessageMs);
+  ShowFor(kMessageMs);
 }
 
 // Asks the code of every user of that name; true when one was found.
@@ -286,7 +292,7 @@ void Login() {
       TextColor(White);
       TextBackground(Black);
       Put(1, 3, "Unbekannter Benutzer\a");
-      Delay(kMessageMs);
+      ShowFor(kMessageMs);
     }
     if (st.escapePressed) {
       EndWithoutUser();
@@ -313,7 +319,7 @@ void Logout() {
   TextColor(White);
   TextBackground(Black);
   Put(1, 2, "Benutzer  abgemeldet");
-  Delay(kLogoutMs);
+  ShowFor(kLogoutMs);
   st.userActive = false;
   SetCurrentUser(kNoUserName);
   st.currentUserNumber.clear();
