@@ -2,7 +2,9 @@
 // held open from start to end of the till.
 #include "common/log.h"
 
+#include "common/articles.h"
 #include "common/settings.h"
+#include "common/users.h"
 #include "common/texts.h"
 #include "platform/console.h"
 #include "platform/sound.h"
@@ -15,7 +17,7 @@ struct LogState {
   std::string user{kNoUser};
   bool logFailureShown = false;
   bool errorLogFailureShown = false;
-  dos::RecordFile articles, suppliers, customers, users;
+  dos::RecordFile suppliers, customers;
 };
 
 LogState& state() {
@@ -61,10 +63,8 @@ void CloseHeld(dos::RecordFile& f) {
 
 void SetLogUser(std::string_view name) { state().user = std::string(name.substr(0, 20)); }
 
-dos::RecordFile& ArticleFileOfLog() { return state().articles; }
 dos::RecordFile& SupplierFile() { return state().suppliers; }
 dos::RecordFile& CustomerFile() { return state().customers; }
-dos::RecordFile& UserFile() { return state().users; }
 
 bool OpenEventLog() {
   LogState& s = state();
@@ -72,11 +72,11 @@ bool OpenEventLog() {
   s.errorLogFailureShown = false;
   if (!s.log.IsOpen() && !OpenLogFile(s.log)) return false;
   const HeldFile held[] = {
-      {s.articles, "ABASE.SDB", 102, "ABASE.SDB angelegt", 0644},
+      {ArticleFile(), "ABASE.SDB", 102, "ABASE.SDB angelegt", 0644},
       {s.suppliers, "LBASE.SDB", 376, "LBASE.SDB angelegt", 0644},
       {s.customers, "kunden.sdb", 269, "KUNDEN.SDB angelegt", 0644},
       // The user file holds the access codes in the clear: owner only.
-      {s.users, "usrdat.SDB", 58, "USRDAT.SDB angelegt", 0600},
+      {UserFile(), "usrdat.SDB", 58, "USRDAT.SDB angelegt", 0600},
   };
   for (const HeldFile& h : held) {
     if (!OpenHeld(h)) return false;
@@ -109,9 +109,9 @@ void LogEvent(std::string_view code, std::string_view action, std::string_view d
 
 void CloseEventLog() {
   LogState& s = state();
-  CloseHeld(s.users);
+  CloseHeld(UserFile());
   CloseHeld(s.customers);
-  CloseHeld(s.articles);
+  CloseHeld(ArticleFile());
   CloseHeld(s.suppliers);
   LogEvent("000", "Programm beendet", "");
   if (s.log.IsOpen()) {

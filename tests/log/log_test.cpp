@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/users.h"
 #include "common/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
