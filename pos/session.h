@@ -38,6 +38,8 @@ struct SessionState {
   bool debug = false;           // "/d"
   bool timeBar = false;         // "/time"
   int timeFrom = 14, timeTo = 19;
+  bool screenSaverEnabled = true;  // off with bildschirmschoner 0 or without the graphics driver
+  bool figuresShown = false;       // the F6 figures are on the screen
 
   std::string entry;                 // text of the entry line
   ArticleRecord currentArticle;      // the article found last
