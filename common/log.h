@@ -4,18 +4,50 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace verkado {
 
 // Kinds of LogFileError.
 enum FileErrorKind : int { FileErrorCreate = 0, FileErrorOpen = 1, FileErrorDelete = 2, FileErrorRename = 3 };
 
+inline constexpr std::string_view kEventLogName = "shoplog.txt";
+inline constexpr std::string_view kEventLogHeader = "Datum;Zeit;Benutzer;Code;Aktion;Daten;";
+inline constexpr std::string_view kErrorLogName = "fehler.txt";
+inline constexpr std::string_view kNoUser = "Kein Benutzer";
+
 // The name written into every event-log line ("Kein Benutzer" when nobody is logged in).
 void SetLogUser(std::string_view name);
 
-bool OpenEventLog();  // false: neither opened nor created (the caller shows FE004, exit code 2)
+// Opens the log (created with its header when missing) and opens, or creates
+// empty, the four record files held for the whole run, then logs the start.
+// false: the log, or one of the record files, can be neither opened nor
+// created (the caller shows FE004, exit code 2).
+bool OpenEventLog();
+// One line "date;time;user;code;action;data;", cut at 255 characters. When a
+// line cannot be written, the message row says so once and the program goes on.
 void LogEvent(std::string_view code, std::string_view action, std::string_view data);
+// The whole line LogEvent writes, for the current moment and user.
+std::string EventLine(std::string_view code, std::string_view action, std::string_view data);
 void CloseEventLog();
+bool EventLogOpen();
 void LogFileError(int kind);
 void ShowErrorCode(int code);
+std::string ErrorCodeText(int code);  // "" outside 1..22
+
+// The record files OpenEventLog holds open (the article file is reached
+// through ArticleFile() of common/articles.h).
+dos::RecordFile& SupplierFile();
+dos::RecordFile& CustomerFile();
+dos::RecordFile& UserFile();
+
+// Writes text at column 1 of screen row 25 in the alert colours and restores
+// window, cursor and colour: the last resort for failures with no message of
+// their own.
+void ShowMessageRow(std::string_view text);
+inline constexpr std::string_view kEventLogWriteFailed =
+    "Ereignisprotokoll shoplog.txt kann nicht geschrieben werden!";
+inline constexpr std::string_view kErrorLogWriteFailed =
+    "Fehlerprotokoll fehler.txt kann nicht geschrieben werden!";
 
 }  // namespace verkado

@@ -47,6 +47,20 @@ struct CashBookRecord {
   std::string receiptNumber;  // string[16]
 };
 
+// The older cash-book record ("CBASE.SDB"): a CashBookRecord without the
+// receipt number.
+struct LegacyCashBookRecord {
+  static constexpr size_t kSize = 93;
+  std::string bookingNumber;  // string[13]
+  double amount = 0;
+  int16_t vatRate = 0;
+  int16_t quantity = 0;
+  std::string text;           // string[30]
+  std::string sign;           // string[20]
+  std::string date;           // string[10]
+  std::string time;           // string[5]
+};
+
 struct UserRecord {
   static constexpr size_t kSize = 58;
   std::string number;     // string[4]

@@ -90,6 +90,8 @@ size_t PendingKeys();
 // empty queue, throws this instead of hanging the test.
 struct KeysExhausted { };
 void SetIdlePollLimit(long polls);  // default 1'000'000
+// How often the bell character (7) was written since Reset.
+size_t Bells();
 }  // namespace headless
 
 }  // namespace platform

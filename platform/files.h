@@ -27,6 +27,11 @@ struct IoError : std::runtime_error {
 };
 [[noreturn]] void RunTimeError(int code, std::string_view file);
 std::string RunTimeErrorText(const IoError& e);  // the message printed on the way out
+// The classic number for an errno value; `fallback` for anything unmapped.
+int IoCodeFromErrno(int err, int fallback);
+// The classic number of the last failed open, create, delete, rename or
+// directory call of this module (0 after a success), like the old IOResult.
+int LastIoCode();
 
 // Name resolution. A name may carry a directory part ("2000/07/BD..."), which
 // is resolved component by component without regard to case.
@@ -58,6 +63,8 @@ class RecordFile {
 
   bool Open(std::string_view name, size_t recordSize);    // existing file, read and write
   bool Create(std::string_view name, size_t recordSize);  // new or emptied file, read and write
+  // Create with the given permission bits, also applied to a file that existed.
+  bool Create(std::string_view name, size_t recordSize, unsigned mode);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();          // a failing close is a run-time error
   void Sync();           // flush to disk

@@ -1,0 +1,27 @@
+// The article master "ABASE.SDB": held open for the whole run, read and
+// written in place, and reordered so that sold articles come to the front.
+#pragma once
+#include <cstdint>
+
+#include "common/records.h"
+#include "platform/files.h"
+
+namespace verkado {
+
+dos::RecordFile& ArticleFile();  // the held-open master
+bool OpenArticleFile();          // existing "ABASE.SDB"; false when missing or not openable
+bool CreateArticleFile();        // an empty "ABASE.SDB"
+int64_t ArticleCount();
+
+ArticleRecord ReadArticle(int64_t index);
+void WriteArticle(int64_t index, const ArticleRecord& article);
+
+// The position up to which an article is left where it is: (N - 1) / 10,
+// rounded half away from zero.
+int64_t PromotionLimit(int64_t count);
+// Moves record `index` to the front through "ARTIKEL.TMP". The complete
+// scratch file replaces the master in one step; the master is open again
+// afterwards. Record indexes held by the caller are stale after a move.
+void PromoteArticle(int64_t index);
+
+}  // namespace verkado

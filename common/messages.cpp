@@ -1,0 +1,58 @@
+// Messages: appending, and deleting through a scratch copy.
+#include "common/messages.h"
+
+#include <vector>
+
+#include "common/rewrite.h"
+#include "common/texts.h"
+
+namespace verkado {
+namespace {
+
+constexpr size_t kSize = MessageRecord::kSize;
+constexpr size_t kDeletedOffset = 71;
+
+}  // namespace
+
+MessageRecord NewMessage(std::string_view sender, std::string_view recipient,
+                         const std::array<std::string, 5>& lines) {
+  const platform::DateTime now = platform::Now();
+  MessageRecord m;
+  m.sender = std::string(sender);
+  m.recipient = UpperText(recipient).substr(0, 15);
+  m.date = DateText(now);
+  m.time = TwoDigits(now.hour) + "." + TwoDigits(now.minute);
+  m.line1 = lines[0];
+  m.line2 = lines[1];
+  m.line3 = lines[2];
+  m.line4 = lines[3];
+  m.line5 = lines[4];
+  return m;
+}
+
+bool AppendMessage(const MessageRecord& message) {
+  dos::RecordFile f;
+  if (!f.Open(kMessageFileName, kSize) && !f.Create(kMessageFileName, kSize)) return false;
+  f.Write(f.Count(), Encode(message));
+  f.Close();
+  return true;
+}
+
+bool DeleteMessage(dos::RecordFile& file, int64_t index) {
+  std::array<uint8_t, kSize> record{};
+  file.Read(index, record);
+  record[kDeletedOffset] = 1;
+  file.Write(index, record);
+
+  std::vector<uint8_t> all;
+  file.ReadBlock(0, file.Count(), all);
+  std::vector<uint8_t> kept;
+  kept.reserve(all.size());
+  for (size_t off = 0; off + kSize <= all.size(); off += kSize) {
+    const auto first = all.begin() + static_cast<std::ptrdiff_t>(off);
+    if (all[off + kDeletedOffset] == 0) kept.insert(kept.end(), first, first + kSize);
+  }
+  return RewriteRecordFile(file, kMessageScratchName, kept);
+}
+
+}  // namespace verkado

@@ -1,0 +1,26 @@
+// The report store "REPORTS.SDB": one document at a time, one line of at most
+// 75 characters per record, record 0 the first line shown.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace verkado {
+
+inline constexpr std::string_view kReportStoreName = "REPORTS.SDB";
+
+// Creates the store anew, dropping the previous document. A failed creation
+// is ignored: the lines that follow are then not stored.
+void StartReport();
+// Stores the text, cut to 75 characters, after the last line.
+void AddReportLine(std::string_view text);
+// Many lines at once, with one write.
+void AddReportLines(std::span<const std::string> texts);
+// Stores the text at a fixed line position; lines not yet written between
+// the end and that position are left empty.
+void PutReportLine(int64_t position, std::string_view text);
+// Closes the store; the viewer and printer open it themselves.
+void EndReport();
+
+}  // namespace verkado

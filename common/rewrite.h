@@ -1,0 +1,18 @@
+// Rewriting a held record file whole through a scratch file, so that a crash
+// at any moment leaves either the old or the new file complete.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace verkado {
+
+// Writes `records` to the scratch file, flushes it, puts it in place of the
+// file `file` is open on and opens `file` on the result. false: the scratch
+// file could not be created or put in place; the old file stays as it was.
+bool RewriteRecordFile(dos::RecordFile& file, std::string_view scratchName,
+                       std::span<const uint8_t> records);
+
+}  // namespace verkado

@@ -1,0 +1,257 @@
+// The text-screen toolkit KERNwerk: tones, line editors, the main frame,
+// cursor switching, clearing and whole-second waits.
+#include "common/screen.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/sound.h"
+
+namespace verkado {
+namespace {
+
+namespace key = platform::key;
+
+// Editors never let their text reach beyond this window column.
+constexpr int kLastEditColumn = 73;
+// The amount editors read at most this many characters as the number.
+constexpr std::size_t kAmountDigits = 6;
+// Both Left's scan code and the letter "K": the amount editors treat it as Backspace.
+constexpr unsigned char kAmountDelete = 75;
+
+void Tone(int hz, int ms) {
+  platform::Sound(hz);
+  platform::Delay(ms);
+  platform::NoSound();
+}
+
+void SetColours(int text, int background) {
+  platform::TextColor(text);
+  platform::TextBackground(background);
+}
+
+void WriteAt(int x, int y, std::string_view s) {
+  platform::GotoXY(x, y);
+  platform::Write(s);
+}
+
+int Length(const std::string& s) { return static_cast<int>(s.size()); }
+
+void DropLast(std::string& s) {
+  if (!s.empty()) s.pop_back();
+}
+
+// Blanks over the field and one cell more, so a removed character vanishes.
+void ClearEditField(int x, int y, const std::string& text) {
+  WriteAt(x, y, std::string(text.size() + 1, ' '));
+}
+
+// The amount editors' text; empty after Esc.
+std::string ReadAmountText(int x, int y) {
+  platform::GotoXY(x, y);
+  std::string text;
+  for (;;) {
+    // The 0 of an extended key and its scan code are two keys and two clicks.
+    const unsigned char k = platform::ReadKey();
+    KeyClick();
+    if (k >= '0' && k <= '9') text += static_cast<char>(k);
+    if (k == ',' || k == '.') text += '.';
+    ClearEditField(x, y, text);
+    if (k == key::Backspace || k == kAmountDelete) DropLast(text);
+    if (x + Length(text) > kLastEditColumn) DropLast(text);
+    WriteAt(x, y, text);
+    if (k == key::Enter) return text;
+    if (k == key::Esc) return {};
+  }
+}
+
+// The first six characters read as a decimal number; anything else is 0.
+double AmountValue(std::string text) {
+  if (text.size() > kAmountDigits) text.resize(kAmountDigits);
+  if (std::count(text.begin(), text.end(), '.') > 1) return 0;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return 0;
+  return value;
+}
+
+std::string ReadLineText(int x, int y, bool masked) {
+  platform::GotoXY(x, y);
+  std::string text;
+  for (;;) {
+    const unsigned char k = platform::ReadKey();
+    if (k == 0) {  // extended keys mean nothing here
+      platform::ReadKey();
+      continue;
+    }
+    KeyClick();
+    if (k >= 32) text += static_cast<char>(k);
+    ClearEditField(x, y, text);
+    if (k == key::Backspace) DropLast(text);
+    if (x + Length(text) > kLastEditColumn) DropLast(text);
+    WriteAt(x, y, masked ? std::string(text.size(), '#') : text);
+    if (k == key::Enter) return text;
+    if (k == key::Esc) return std::string(1, static_cast<char>(key::Esc));
+  }
+}
+
+void WriteField(int x, int y, std::string_view text, int width) {
+  WriteAt(x, y, std::string(static_cast<std::size_t>(std::max(width, 0)), ' '));
+  WriteAt(x, y, text);
+}
+
+// One key of the field editor applied to its text.
+void ApplyFieldKey(std::string& text, unsigned char k, std::size_t width) {
+  if (k == 0) {
+    if (platform::ReadKey() == key::Left) DropLast(text);
+    return;
+  }
+  if (k == key::Backspace) DropLast(text);
+  if (k >= 32) text += static_cast<char>(k);
+  if (text.size() > width) text.resize(width);
+}
+
+struct FrameChars {
+  std::string_view topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
+};
+constexpr FrameChars kDoubleFrame{"\xc9", "\xbb", "\xc8", "\xbc", "\xcd", "\xba"};
+constexpr FrameChars kSingleFrame{"\xda", "\xbf", "\xc0", "\xd9", "\xc4", "\xb3"};
+constexpr std::string_view kFullBlock = "\xdb";
+constexpr std::string_view kLowerHalf = "\xdc";
+
+bool FrameFits(int top, int left, int bottom, int right) {
+  return top >= 1 && left >= 1 && bottom <= 24 && right <= 79 && top <= bottom && left <= right;
+}
+
+void DrawFrameLines(int top, int left, int bottom, int right, const FrameChars& c, bool shadow) {
+  for (int column = left + 1; column <= right - 1; ++column) {
+    SetColours(platform::Black, platform::LightGray);
+    WriteAt(column, top, c.horizontal);
+    WriteAt(column, bottom, c.horizontal);
+    if (shadow) {
+      SetColours(platform::White, platform::Black);
+      WriteAt(column, bottom + 1, kLowerHalf);
+    }
+  }
+  for (int row = top + 1; row <= bottom - 1; ++row) {
+    SetColours(platform::Black, platform::LightGray);
+    WriteAt(left, row, c.vertical);
+    WriteAt(right, row, c.vertical);
+    if (shadow) {
+      platform::TextBackground(platform::Black);
+      WriteAt(right + 1, row, " ");
+    }
+  }
+}
+
+// The shadow's corner under and right of the frame.
+void DrawShadowCorner(int bottom, int right) {
+  SetColours(platform::White, platform::Black);
+  WriteAt(right + 1, bottom, " ");
+  WriteAt(right, bottom + 1, kLowerHalf);
+  // (80, 25) is repainted by the border below; writing into the screen's last
+  // cell now would scroll the whole screen up one row.
+  if (right + 1 < platform::kScreenWidth || bottom + 1 < platform::kScreenHeight)
+    WriteAt(right + 1, bottom + 1, kLowerHalf);
+}
+
+// The light grey border along the screen's top right, right and bottom left.
+void DrawScreenBorder() {
+  SetColours(platform::White, platform::LightGray);
+  WriteAt(79, 1, std::string(2, kFullBlock[0]));
+  for (int row = 1; row <= 24; ++row) WriteAt(80, row, kFullBlock);
+  WriteAt(1, 25, kFullBlock);
+  // The last cell only as a window of its own: the write scrolls that window,
+  // which leaves the cell blank in the new colours.
+  platform::Window(80, 25, 80, 25);
+  platform::TextBackground(platform::LightGray);
+  platform::TextColor(platform::Yellow);
+  platform::Write(kFullBlock);
+}
+
+}  // namespace
+
+std::string KernwerkVersion() { return std::string(kKernwerkVersion); }
+
+void KeyClick() { Tone(700, 30); }
+void AttentionTone() { Tone(1230, 30); }
+
+double EditAmount(int x, int y) { return AmountValue(ReadAmountText(x, y)); }
+
+std::int16_t EditNumber(int x, int y) {
+  // Up to six digits can exceed an Integer; such entries are held at its limits.
+  const double rounded = std::round(EditAmount(x, y));
+  return static_cast<std::int16_t>(std::clamp(rounded, -32768.0, 32767.0));
+}
+
+std::string EditText(int x, int y) { return ReadLineText(x, y, false); }
+std::string EditMasked(int x, int y) { return ReadLineText(x, y, true); }
+
+std::string EditField(int x, int y, std::string_view initial, int width) {
+  const std::size_t limit = static_cast<std::size_t>(std::max(width, 0));
+  std::string text(initial);
+  SetColours(platform::White, platform::Cyan);
+  WriteField(x, y, text, width);
+  unsigned char k = 0;
+  do {
+    k = platform::ReadKey();
+    ApplyFieldKey(text, k, limit);
+    WriteField(x, y, text, width);
+  } while (k != key::Enter && k != key::Esc);
+  if (k == key::Esc) text = initial;
+  SetColours(platform::Blue, platform::LightGray);
+  WriteField(x, y, text, width);
+  if (k == key::Esc) text += static_cast<char>(key::Esc);
+  return text;
+}
+
+void ShowField(int x, int y, std::string_view text, int width) {
+  SetColours(platform::Blue, platform::LightGray);
+  WriteField(x, y, text, width);
+  platform::TextColor(platform::Black);
+}
+
+void ShowFieldSelected(int x, int y, std::string_view text, int width, bool selected) {
+  if (selected)
+    SetColours(platform::White, platform::Cyan);
+  else
+    SetColours(platform::Blue, platform::LightGray);
+  WriteField(x, y, text, width);
+  SetColours(platform::Black, platform::LightGray);
+}
+
+void DrawFrame(int top, int left, int bottom, int right, std::string_view style) {
+  if (!FrameFits(top, left, bottom, right)) return;
+  const bool isDouble = style == "d";
+  const FrameChars& c = isDouble ? kDoubleFrame : kSingleFrame;
+  SetColours(platform::Black, platform::LightGray);
+  WriteAt(left, top, c.topLeft);
+  WriteAt(right, top, c.topRight);
+  WriteAt(left, bottom, c.bottomLeft);
+  WriteAt(right, bottom, c.bottomRight);
+  if (isDouble) DrawShadowCorner(bottom, right);
+  DrawFrameLines(top, left, bottom, right, c, isDouble);
+  DrawScreenBorder();
+}
+
+void CursorOff() { platform::CursorOff(); }
+void CursorOn() { platform::CursorOn(); }
+
+void ClearRows10To20() {
+  SetColours(platform::Blue, platform::LightGray);
+  for (int row = 10; row <= 20; ++row) {
+    platform::GotoXY(1, row);
+    platform::ClrEol();
+  }
+}
+
+void WaitSeconds(int n) {
+  // Taken modulo a minute, so no n can name a second the clock never shows.
+  const int target = ((platform::Now().second + n) % 60 + 60) % 60;
+  while (platform::Now().second != target) platform::Delay(10);
+}
+
+}  // namespace verkado

@@ -1,0 +1,51 @@
+// The text-screen toolkit KERNwerk: tones, line editors, the main frame,
+// cursor switching, clearing, whole-second waits and the large amount display.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace verkado {
+
+inline constexpr std::string_view kKernwerkVersion = "23.06.2000 / V3.22";
+std::string KernwerkVersion();
+
+// --- Tones ---
+void KeyClick();       // 700 Hz, 30 ms
+void AttentionTone();  // 1230 Hz, 30 ms
+
+// --- Line editors (x, y in the active window; read until Enter or Esc) ---
+// Digits and "," or "." (kept as "."); Esc gives 0.
+double EditAmount(int x, int y);
+// As EditAmount, rounded half away from zero and held to -32768..32767.
+std::int16_t EditNumber(int x, int y);
+// Characters from 32 up; Esc gives the one-character text "\x1b".
+std::string EditText(int x, int y);
+// As EditText, but shows one "#" per character.
+std::string EditMasked(int x, int y);
+// Edits `initial` in a field of `width` cells; after Esc the result is the
+// initial text followed by "\x1b".
+std::string EditField(int x, int y, std::string_view initial, int width);
+// Blue on light grey; afterwards the text colour is black.
+void ShowField(int x, int y, std::string_view text, int width);
+// White on cyan when selected, else as ShowField; afterwards black on light grey.
+void ShowFieldSelected(int x, int y, std::string_view text, int width, bool selected);
+
+// --- Screen ---
+// The main screen's frame in screen coordinates; style "d" is double, any
+// other single. Leaves the one-cell window (80, 25) active.
+void DrawFrame(int top, int left, int bottom, int right, std::string_view style);
+void CursorOff();
+void CursorOn();
+// Blue on light grey, then rows 10 to 20 of the window cleared.
+void ClearRows10To20();
+// Polls the clock until its seconds value is n further on.
+void WaitSeconds(int n);
+
+// --- Large amount display (top of the till's work window) ---
+// Builds the glyph tables; the till calls it at start, ShowAmountLarge
+// builds them itself if that has not happened yet.
+void BuildAmountGlyphs();
+void ShowAmountLarge(double amount);
+
+}  // namespace verkado

@@ -1,0 +1,40 @@
+// Supplier records: read, append, update and delete.
+#include "common/suppliers.h"
+
+#include <vector>
+
+#include "common/moment.h"
+#include "common/rewrite.h"
+
+namespace verkado {
+namespace {
+constexpr size_t kSize = SupplierRecord::kSize;
+}  // namespace
+
+std::string NewSupplierId(const platform::DateTime& t) { return MomentStamp(t); }
+
+SupplierRecord ReadSupplier(int64_t index, dos::RecordFile& file) {
+  std::array<uint8_t, kSize> bytes{};
+  file.Read(index, bytes);
+  return Decode<SupplierRecord>(bytes);
+}
+
+void AppendSupplier(const SupplierRecord& record, dos::RecordFile& file) {
+  file.Write(file.Count(), Encode(record));
+}
+
+void UpdateSupplier(int64_t index, const SupplierRecord& record, dos::RecordFile& file) {
+  file.Write(index, Encode(record));
+}
+
+bool DeleteSupplier(int64_t index, dos::RecordFile& file) {
+  std::vector<uint8_t> all;
+  file.ReadBlock(0, file.Count(), all);
+  const size_t off = static_cast<size_t>(index) * kSize;
+  if (index < 0 || off + kSize > all.size()) return false;
+  const auto first = all.begin() + static_cast<std::ptrdiff_t>(off);
+  all.erase(first, first + kSize);
+  return RewriteRecordFile(file, kSupplierScratchName, all);
+}
+
+}  // namespace verkado

@@ -1,0 +1,45 @@
+// The user list "USRDAT.SDB", the working-time file "TBASE.SDB", the daily
+// turnover "USERX1.SDB" and the HH:MM:SS arithmetic they share.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/records.h"
+#include "platform/files.h"
+
+namespace verkado {
+
+// The user list holds the access codes: created readable by the owner only.
+inline constexpr unsigned kUserFileMode = 0600;
+
+dos::RecordFile& UserFile();  // held open by both programs
+// Opens "usrdat.SDB", creating it empty (mode 0600) when it cannot be
+// opened; `created` tells the caller to log it. False when neither works.
+bool OpenUserFile(bool& created);
+
+// Names compare after UpperText. A code matches only when typed and stored
+// code have the same length, and an empty typed code never matches.
+bool UserNameMatches(const UserRecord& user, std::string_view typedName);
+bool UserCodeMatches(const UserRecord& user, std::string_view typedCode);
+// The index of the first user whose name matches, or -1.
+int64_t FindUserByName(dos::RecordFile& users, std::string_view typedName);
+
+// "Tbase.SDB", created empty when it cannot be opened; false when neither works.
+bool OpenTimeFile(dos::RecordFile& file);
+
+dos::RecordFile& TurnoverFile();  // "USERX1.SDB" after EnsureTurnoverFile
+// Opens "USERX1.SDB", building it from the open user list when missing;
+// shows "FEHLER: Umsatzanalyse (1)" or "(2)" and gives false on failure.
+bool EnsureTurnoverFile();
+// Adds one sale of the user `userNumber` to today's totals, starting them
+// afresh when the record still carries an older day. Closes the file.
+void AddSaleToTurnover(double saleTotal, std::string_view userNumber);
+
+int32_t ParseTime(std::string_view hhmmss);
+std::string FormatDuration(int32_t seconds);  // a negative total gives "00:00:00"
+std::string AddLoginPeriod(std::string_view loginTime, std::string_view logoutTime,
+                           std::string_view workTime);
+std::string AddTimes(std::string_view a, std::string_view b);
+
+}  // namespace verkado

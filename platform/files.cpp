@@ -1,0 +1,544 @@
+// DOS file semantics on Linux: case-insensitive names, upper-case creation,
+// record files read and written with pread/pwrite, CR LF text files.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+namespace dos {
+namespace {
+
+thread_local int lastIoCode = 0;
+
+void SetResult(bool ok, int fallback) { lastIoCode = ok ? 0 : IoCodeFromErrno(errno, fallback); }
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// DOS paths may use backslashes; the file system wants slashes.
+std::string Slashes(std::string_view name) {
+  std::string s(name);
+  for (char& c : s) {
+    if (c == '\\') c = '/';
+  }
+  return s;
+}
+
+std::string Join(const std::string& dir, std::string_view part) {
+  if (dir.empty()) return std::string(part);
+  if (dir == "/") return "/" + std::string(part);
+  return dir + "/" + std::string(part);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.empty() ? "." : path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name equals `part` without regard to case; an
+// exact match wins. "" when there is none.
+std::string MatchInDir(const std::string& dir, std::string_view part) {
+  const std::string exact = Join(dir, part);
+  if (Exists(exact)) return exact;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return {};
+  std::string found;
+  const std::string wanted(part);
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, wanted.c_str()) == 0) {
+      found = Join(dir, e->d_name);
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+struct Components {
+  std::string base;  // "" (relative) or "/"
+  std::vector<std::string> parts;
+};
+
+Components Split(std::string_view name) {
+  Components c;
+  const std::string s = Slashes(name);
+  size_t i = 0;
+  if (!s.empty() && s[0] == '/') {
+    c.base = "/";
+    i = 1;
+  }
+  while (i <= s.size()) {
+    size_t j = s.find('/', i);
+    if (j == std::string::npos) j = s.size();
+    if (j > i) c.parts.push_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  return c;
+}
+
+// Resolves each component; a missing one is taken upper-cased when
+// `createMissing`, else the whole resolution fails.
+std::string Resolve(std::string_view name, bool createMissing) {
+  const Components c = Split(name);
+  if (c.parts.empty()) return c.base.empty() ? std::string(".") : c.base;
+  std::string path = c.base;
+  for (const std::string& part : c.parts) {
+    if (part == "." || part == "..") {
+      path = Join(path, part);
+      continue;
+    }
+    std::string next = MatchInDir(path, part);
+    if (next.empty()) {
+      if (!createMissing) return {};
+      next = Join(path, UpperAscii(part));
+    }
+    path = std::move(next);
+  }
+  return path;
+}
+
+std::string DirOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool FsyncPath(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Full pread/pwrite; short transfers are continued, EINTR retried.
+bool ReadAll(int fd, uint8_t* buf, size_t size, int64_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, buf, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    buf += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const uint8_t* buf, size_t size, int64_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, buf, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    buf += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+bool WriteAppend(int fd, const char* buf, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, buf, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    buf += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string ErrorName(int code) {
+  switch (code) {
+    case FileNotFound: return "Datei nicht gefunden";
+    case PathNotFound: return "Pfad nicht gefunden";
+    case AccessDenied: return "Zugriff verweigert";
+    case InvalidHandle: return "Ung\x81ltiges Dateihandle";
+    case DiskReadError: return "Lesefehler";
+    case DiskWriteError: return "Schreibfehler";
+    case FileNotAssigned: return "Datei nicht zugeordnet";
+    case FileNotOpen: return "Datei nicht ge\x94" "ffnet";
+    case FileNotOpenForInput: return "Datei nicht zum Lesen ge\x94" "ffnet";
+    case FileNotOpenForOutput: return "Datei nicht zum Schreiben ge\x94" "ffnet";
+    default: return "E/A-Fehler";
+  }
+}
+
+}  // namespace
+
+IoError::IoError(int c, std::string f)
+    : std::runtime_error("I/O error " + std::to_string(c) + " on " + f), code(c), file(std::move(f)) {}
+
+void RunTimeError(int code, std::string_view file) { throw IoError(code, std::string(file)); }
+
+std::string RunTimeErrorText(const IoError& e) {
+  return "Laufzeitfehler " + std::to_string(e.code) + " (" + ErrorName(e.code) + "): " + e.file;
+}
+
+int IoCodeFromErrno(int err, int fallback) {
+  switch (err) {
+    case ENOENT: return FileNotFound;
+    case ENOTDIR: return PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EEXIST:
+    case EISDIR: return AccessDenied;
+    case EBADF: return InvalidHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return DiskWriteError;
+    default: return fallback;
+  }
+}
+
+int LastIoCode() { return lastIoCode; }
+
+std::string ExistingPath(std::string_view name) { return Resolve(name, false); }
+std::string PathForCreate(std::string_view name) { return Resolve(name, true); }
+
+bool FileExists(std::string_view name) {
+  const std::string p = ExistingPath(name);
+  struct stat st {};
+  return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int64_t FileSize(std::string_view name) {
+  const std::string p = ExistingPath(name);
+  struct stat st {};
+  if (p.empty() || stat(p.c_str(), &st) != 0) return -1;
+  return st.st_size;
+}
+
+bool DeleteFile(std::string_view name) {
+  const std::string p = ExistingPath(name);
+  if (p.empty()) {
+    lastIoCode = FileNotFound;
+    return false;
+  }
+  const bool ok = ::unlink(p.c_str()) == 0;
+  SetResult(ok, AccessDenied);
+  return ok;
+}
+
+// DOS rename never replaces an existing file.
+bool RenameFile(std::string_view from, std::string_view to) {
+  const std::string src = ExistingPath(from);
+  if (src.empty()) {
+    lastIoCode = FileNotFound;
+    return false;
+  }
+  const std::string dst = PathForCreate(to);
+  if (Exists(dst) && dst != src) {
+    lastIoCode = AccessDenied;
+    return false;
+  }
+  const bool ok = ::rename(src.c_str(), dst.c_str()) == 0;
+  SetResult(ok, AccessDenied);
+  return ok;
+}
+
+bool MakeDir(std::string_view name) {
+  const bool ok = ::mkdir(PathForCreate(name).c_str(), 0755) == 0;
+  SetResult(ok, AccessDenied);
+  return ok;
+}
+
+bool ChangeDir(std::string_view name) {
+  const std::string p = ExistingPath(name);
+  const bool ok = !p.empty() && ::chdir(p.c_str()) == 0;
+  if (p.empty()) lastIoCode = PathNotFound;
+  else SetResult(ok, PathNotFound);
+  return ok;
+}
+
+std::string CurrentDir() {
+  std::string buf(4096, '\0');
+  if (::getcwd(buf.data(), buf.size()) == nullptr) return {};
+  buf.resize(buf.find('\0'));
+  return buf;
+}
+
+bool SyncDir(std::string_view dir) {
+  const std::string p = ExistingPath(dir);
+  return !p.empty() && FsyncPath(p, O_RDONLY | O_DIRECTORY);
+}
+
+bool ReplaceFile(std::string_view scratch, std::string_view target) {
+  const std::string src = ExistingPath(scratch);
+  if (src.empty()) {
+    lastIoCode = FileNotFound;
+    return false;
+  }
+  if (!FsyncPath(src, O_RDONLY)) {
+    SetResult(false, DiskWriteError);
+    return false;
+  }
+  const std::string dst = PathForCreate(target);
+  if (::rename(src.c_str(), dst.c_str()) != 0) {
+    SetResult(false, AccessDenied);
+    return false;
+  }
+  const bool ok = FsyncPath(DirOf(dst), O_RDONLY | O_DIRECTORY);
+  SetResult(ok, DiskWriteError);
+  return ok;
+}
+
+// ---- RecordFile ----
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      recordSize_(other.recordSize_),
+      createMode_(other.createMode_),
+      path_(std::move(other.path_)) {}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    recordSize_ = other.recordSize_;
+    createMode_ = other.createMode_;
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+bool RecordFile::Open(std::string_view name, size_t recordSize) {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  const std::string p = ExistingPath(name);
+  if (p.empty()) {
+    lastIoCode = FileNotFound;
+    return false;
+  }
+  fd_ = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+  SetResult(fd_ >= 0, AccessDenied);
+  if (fd_ < 0) return false;
+  recordSize_ = recordSize;
+  path_ = p;
+  return true;
+}
+
+bool RecordFile::Create(std::string_view name, size_t recordSize) {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  const std::string p = PathForCreate(name);
+  fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, createMode_);
+  SetResult(fd_ >= 0, AccessDenied);
+  if (fd_ < 0) return false;
+  recordSize_ = recordSize;
+  path_ = p;
+  return true;
+}
+
+bool RecordFile::Create(std::string_view name, size_t recordSize, unsigned mode) {
+  createMode_ = mode;
+  if (!Create(name, recordSize)) return false;
+  // An existing file keeps its old bits under O_CREAT; a private file must not.
+  if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) {
+    SetResult(false, AccessDenied);
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void RecordFile::SetCreateMode(unsigned mode) { createMode_ = mode; }
+
+void RecordFile::Close() {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && errno != EINTR) RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
+}
+
+void RecordFile::Sync() {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  if (::fsync(fd_) != 0) RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
+}
+
+int64_t RecordFile::Count() const {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) RunTimeError(DiskReadError, path_);
+  return recordSize_ == 0 ? 0 : st.st_size / static_cast<int64_t>(recordSize_);
+}
+
+void RecordFile::Read(int64_t index, std::span<uint8_t> record) {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  if (index < 0 || record.size() != recordSize_) RunTimeError(DiskReadError, path_);
+  if (!ReadAll(fd_, record.data(), record.size(), index * static_cast<int64_t>(recordSize_)))
+    RunTimeError(DiskReadError, path_);
+}
+
+void RecordFile::Write(int64_t index, std::span<const uint8_t> record) {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  if (index < 0 || record.size() != recordSize_ || index > Count()) RunTimeError(DiskWriteError, path_);
+  if (!WriteAll(fd_, record.data(), record.size(), index * static_cast<int64_t>(recordSize_)))
+    RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
+}
+
+void RecordFile::Append(std::span<const uint8_t> record) { Write(Count(), record); }
+
+void RecordFile::ReadBlock(int64_t first, int64_t count, std::vector<uint8_t>& out) {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  if (first < 0 || count < 0) RunTimeError(DiskReadError, path_);
+  out.resize(static_cast<size_t>(count) * recordSize_);
+  if (!ReadAll(fd_, out.data(), out.size(), first * static_cast<int64_t>(recordSize_)))
+    RunTimeError(DiskReadError, path_);
+}
+
+void RecordFile::AppendBlock(std::span<const uint8_t> records) {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  if (recordSize_ == 0 || records.size() % recordSize_ != 0) RunTimeError(DiskWriteError, path_);
+  const int64_t offset = Count() * static_cast<int64_t>(recordSize_);
+  if (!WriteAll(fd_, records.data(), records.size(), offset))
+    RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
+}
+
+// ---- TextFile ----
+
+TextFile::~TextFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+TextFile::TextFile(TextFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      reading_(other.reading_),
+      path_(std::move(other.path_)),
+      buffer_(std::move(other.buffer_)),
+      pos_(other.pos_) {}
+
+TextFile& TextFile::operator=(TextFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    reading_ = other.reading_;
+    path_ = std::move(other.path_);
+    buffer_ = std::move(other.buffer_);
+    pos_ = other.pos_;
+  }
+  return *this;
+}
+
+bool TextFile::OpenRead(std::string_view name) {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  const std::string p = ExistingPath(name);
+  if (p.empty()) {
+    lastIoCode = FileNotFound;
+    return false;
+  }
+  fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  SetResult(fd_ >= 0, AccessDenied);
+  reading_ = true;
+  path_ = p;
+  buffer_.clear();
+  pos_ = 0;
+  return fd_ >= 0;
+}
+
+bool TextFile::OpenAppend(std::string_view name) {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  const std::string p = ExistingPath(name);
+  if (p.empty()) {
+    lastIoCode = FileNotFound;
+    return false;
+  }
+  fd_ = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  SetResult(fd_ >= 0, AccessDenied);
+  reading_ = false;
+  path_ = p;
+  return fd_ >= 0;
+}
+
+bool TextFile::Create(std::string_view name) {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  const std::string p = PathForCreate(name);
+  fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+  SetResult(fd_ >= 0, AccessDenied);
+  reading_ = false;
+  path_ = p;
+  return fd_ >= 0;
+}
+
+void TextFile::Close() {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  const int fd = std::exchange(fd_, -1);
+  buffer_.clear();
+  pos_ = 0;
+  if (::close(fd) != 0 && errno != EINTR) RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
+}
+
+// Refills the read buffer with one large read; false at the end of the file.
+bool TextFile::Fill() {
+  if (pos_ < buffer_.size()) return true;
+  buffer_.resize(65536);
+  pos_ = 0;
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer_.data(), buffer_.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) RunTimeError(DiskReadError, path_);
+  buffer_.resize(static_cast<size_t>(n));
+  return n > 0;
+}
+
+bool TextFile::Eof() {
+  if (fd_ < 0 || !reading_) RunTimeError(reading_ ? FileNotOpen : FileNotOpenForInput, path_);
+  return !Fill();
+}
+
+bool TextFile::ReadLine(std::string& line, size_t maxLength) {
+  if (fd_ < 0 || !reading_) RunTimeError(fd_ < 0 ? FileNotOpen : FileNotOpenForInput, path_);
+  line.clear();
+  if (!Fill()) return false;
+  while (Fill()) {
+    const size_t nl = buffer_.find('\n', pos_);
+    const size_t end = nl == std::string::npos ? buffer_.size() : nl;
+    if (line.size() < maxLength + 1) {
+      // One character beyond the limit is kept so that a CR before the LF
+      // can still be told apart from text; it is cut below.
+      line.append(buffer_, pos_, std::min(end - pos_, maxLength + 1 - line.size()));
+    }
+    if (nl != std::string::npos) {
+      pos_ = nl + 1;
+      if (!line.empty() && line.back() == '\r' && line.size() <= maxLength + 1) line.pop_back();
+      break;
+    }
+    pos_ = buffer_.size();
+  }
+  if (line.size() > maxLength) line.resize(maxLength);
+  return true;
+}
+
+void TextFile::WriteLine(std::string_view text) {
+  std::string out(text);
+  out += "\r\n";
+  Write(out);
+}
+
+void TextFile::Write(std::string_view text) {
+  if (fd_ < 0 || reading_) RunTimeError(fd_ < 0 ? FileNotOpen : FileNotOpenForOutput, path_);
+  if (!WriteAppend(fd_, text.data(), text.size()))
+    RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
+}
+
+void TextFile::Sync() {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  if (::fsync(fd_) != 0) RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
+}
+
+}  // namespace dos

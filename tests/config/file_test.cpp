@@ -1,0 +1,147 @@
+// "verkado.ini" on disk: existence, the default file byte for byte, reading
+// once or key by key, long lines and binary garbage.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "common/config.h"
+#include "platform/console.h"
+#include "tests/data/tempshop.h"
+
+namespace verkado {
+namespace {
+
+using testing::Slurp;
+using testing::Spit;
+using testing::TempShop;
+
+const char* const kDefaultLines[] = {
+    "farbe=standard         [b/w]",         "betrag=DM              [EUR]",
+    "rabatt=ein             [aus]",         "maximalrabatt=15%      [01-99]",
+    "bildschirmschoner=10   [00-59]",       "wechselgeld=05         [02-25]",
+    "druckfunktion=ein      [aus]",         "druckerport=LPT1       [LPT2/3/COM1/2]",
+    "livesuche=ein          [aus]",         "optimierung=ein        [aus]",
+    "abschluss=aus          [ein]",         "spiegeldisk=aus        [ein]",
+    "warenwirtschaft=ein    [aus]",         "barcodemodus=aus       [ein]",
+    "barcodeautoreturn=00   [00-15]",       "barcodeautoeinzel=aus  [ein]",
+    "kundendatenbank=ein    [aus]",         "logo=ein               [aus]",
+    "lowmwst=07%            [00-25]",       "highmwst=16%           [00-25]",
+    "schublade=aus          [ein]",         "anschluss=COM2         [COM1]",
+    "tagesabschluss=aus     [ein]",         "geburtstagsmail=7      [0-7]"};
+
+TEST(ConfigFile, ExistsOnlyWhenItHasContent) {
+  TempShop shop;
+  EXPECT_FALSE(ConfigExists());
+  Spit("verkado.ini", "");
+  EXPECT_FALSE(ConfigExists());
+  std::filesystem::remove("verkado.ini");
+  Spit("VERKADO.INI", "x");
+  EXPECT_TRUE(ConfigExists());
+}
+
+TEST(ConfigFile, DefaultFileIsTheTwentyFiveLinesWithCrLf) {
+  TempShop shop;
+  ASSERT_TRUE(WriteDefaultConfig());
+  const std::string bytes = Slurp(shop.path + "/" + std::string(dos::ExistingPath("verkado.ini")));
+  std::string expected;
+  for (const char* line : kDefaultLines) expected += std::string(line) + "\r\n";
+  ASSERT_GT(bytes.size(), expected.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - expected.size()), expected);
+  const std::string first = bytes.substr(0, bytes.size() - expected.size());
+  EXPECT_TRUE(first.starts_with("version=2.0  [")) << first;
+  EXPECT_TRUE(first.ends_with("]\r\n")) << first;
+  EXPECT_EQ(first.find('\n'), first.size() - 1);
+  for (const char* line : kDefaultLines) EXPECT_EQ(std::string(line).find('['), 23u) << line;
+  EXPECT_TRUE(ConfigExists());
+}
+
+TEST(ConfigFile, DefaultFileThatCannotBeWrittenIsReported) {
+  TempShop shop;
+  platform::headless::Reset();
+  std::filesystem::create_directory("verkado.ini");  // in the way of the file
+  EXPECT_FALSE(WriteDefaultConfig());
+  EXPECT_EQ(platform::RowText(1).substr(0, kConfigWriteErrorText.size()), kConfigWriteErrorText);
+}
+
+TEST(ConfigFile, ReadOnceGivesWhatEachReaderGives) {
+  TempShop shop;
+  Spit("verkado.ini",
+       "farbe=b/w\r\nbetrag=EUR\r\nrabatt=aus\r\nmaximalrabatt=30\r\nbildschirmschoner=5\r\n"
+       "wechselgeld=12\nlogo=aus\r\nlowmwst=05%\r\nhighmwst=19\r\nanschluss=COM1\r\n"
+       "druckerport=COM2\r\ngeburtstagsmail=3\r\nbarcodeautoreturn=08\r\nlivesuche=aus\r\n");
+  Settings s;
+  ReadSettings(s);
+  const Settings start;
+  EXPECT_EQ(s.farbe, ReadFarbe(start.farbe));
+  EXPECT_EQ(s.farbe, ColourScheme::BlackWhite);
+  EXPECT_EQ(s.betrag, ReadBetrag());
+  EXPECT_EQ(s.rabatt, ReadRabatt(start.rabatt));
+  EXPECT_EQ(s.maximalrabatt, ReadMaximalrabatt());
+  EXPECT_EQ(s.maximalrabatt, 30);
+  EXPECT_EQ(s.bildschirmschoner, ReadBildschirmschoner());
+  EXPECT_EQ(s.bildschirmschoner, 50);
+  EXPECT_EQ(s.wechselgeld, ReadWechselgeld());
+  EXPECT_EQ(s.wechselgeld, 12);
+  EXPECT_EQ(s.logo, ReadLogo(start.logo));
+  EXPECT_EQ(s.lowmwst, ReadLowmwst());
+  EXPECT_EQ(s.lowmwst, 5);
+  EXPECT_EQ(s.highmwst, ReadHighmwst());
+  EXPECT_EQ(s.anschluss, ReadAnschluss(start.anschluss));
+  EXPECT_EQ(s.druckerport, ReadDruckerport(start.druckerport));
+  EXPECT_EQ(s.druckerport, "COM2");
+  EXPECT_EQ(s.geburtstagsmail, ReadGeburtstagsmail());
+  EXPECT_EQ(s.barcodeautoreturn, ReadBarcodeautoreturn());
+  EXPECT_EQ(s.livesuche, ReadLivesuche(start.livesuche));
+  EXPECT_FALSE(s.livesuche);
+  EXPECT_EQ(s.optimierung, ReadOptimierung(start.optimierung));  // no line: start value
+  EXPECT_EQ(s.schublade, ReadSchublade(start.schublade));
+  EXPECT_EQ(s.currencyText, "EUR");
+  EXPECT_EQ(s.colourPanel, 7);
+}
+
+TEST(ConfigFile, ALongLineIsReadAsItsFirst255Characters) {
+  TempShop shop;
+  // The rest of the long line must not count as a line of its own.
+  Spit("verkado.ini", "druckerport=COM1" + std::string(239, 'x') + "logo=aus" +
+                          std::string(40, 'y') + "\r\nhighmwst=19\r\n");
+  const auto lines = ReadConfigLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 255u);
+  EXPECT_TRUE(ReadLogo(true));
+  EXPECT_EQ(ReadDruckerport("LPT1"), "COM1");
+  EXPECT_EQ(ReadHighmwst(), 19);
+}
+
+TEST(ConfigFile, BinaryGarbageGivesValuesWithinTheirLimits) {
+  TempShop shop;
+  std::mt19937 random(42);
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes(4096, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() % 256);
+    // Known lines among the garbage, some glued to it.
+    bytes += "\nhighmwst=19\r\nmaximalrabatt=" + std::string(1, bytes[7]) + "\n";
+    Spit("verkado.ini", bytes);
+    Settings s;
+    ReadSettings(s);
+    EXPECT_EQ(s.highmwst, 19);
+    EXPECT_GE(s.maximalrabatt, 1);
+    EXPECT_LE(s.maximalrabatt, 99);
+    EXPECT_GE(s.wechselgeld, 2);
+    EXPECT_LE(s.wechselgeld, 25);
+    EXPECT_GE(s.bildschirmschoner, 0);
+    EXPECT_LE(s.bildschirmschoner, 59);
+    EXPECT_GE(s.lowmwst, 1);
+    EXPECT_LE(s.lowmwst, 50);
+    EXPECT_GE(s.geburtstagsmail, 0);
+    EXPECT_LE(s.geburtstagsmail, 7);
+    EXPECT_GE(s.barcodeautoreturn, 0);
+    EXPECT_LE(s.barcodeautoreturn, 15);
+    EXPECT_LE(s.druckerport.size(), 4u);
+    EXPECT_LE(s.anschluss.size(), 4u);
+  }
+}
+
+}  // namespace
+}  // namespace verkado

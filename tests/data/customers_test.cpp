@@ -1,0 +1,163 @@
+// The customer file: numbering, the sort by last name, purchases and the
+// partner data of a sale.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/customers.h"
+#include "platform/clock.h"
+#include "tests/data/tempshop.h"
+
+namespace verkado {
+namespace {
+
+using testing::TempShop;
+
+CustomerRecord Customer(int32_t number, std::string lastName, std::string firstName = "Hans") {
+  CustomerRecord c;
+  c.number = number;
+  c.salutation = "Herr";
+  c.firstName = std::move(firstName);
+  c.lastName = std::move(lastName);
+  c.street = "Hauptstrasse 1";
+  c.postcode = "12345";
+  c.city = "Musterstadt";
+  return c;
+}
+
+dos::RecordFile CustomerFileWith(const std::vector<CustomerRecord>& records) {
+  dos::RecordFile f;
+  EXPECT_TRUE(f.Create("kunden.sdb", CustomerRecord::kSize));
+  for (const CustomerRecord& r : records) AppendCustomer(r, f);
+  return f;
+}
+
+std::vector<std::string> LastNames(dos::RecordFile& f) {
+  std::vector<std::string> names;
+  for (int64_t i = 0; i < f.Count(); ++i) names.push_back(ReadCustomer(i, f).lastName);
+  return names;
+}
+
+TEST(Customers, NextNumberStartsAbove1000) {
+  TempShop shop;
+  const struct { std::vector<int32_t> numbers; int32_t next; } cases[] = {
+      {{}, 1001}, {{1500, 12}, 1501}, {{12}, 1001}, {{1001, 1003, 1002}, 1004}, {{-5}, 1001}};
+  for (const auto& c : cases) {
+    std::vector<CustomerRecord> records;
+    for (int32_t n : c.numbers) records.push_back(Customer(n, "X"));
+    dos::RecordFile f = CustomerFileWith(records);
+    EXPECT_EQ(NextCustomerNumber(f), c.next) << c.numbers.size();
+  }
+}
+
+TEST(Customers, ANewCustomerIsSortedIntoPlace) {
+  TempShop shop;
+  dos::RecordFile f = CustomerFileWith({Customer(1001, "Meier"), Customer(1002, "Schulz")});
+  AppendCustomer(Customer(1003, "Adam"), f);
+  ASSERT_TRUE(SortCustomersByName(f));
+  EXPECT_EQ(LastNames(f), (std::vector<std::string>{"Adam", "Meier", "Schulz"}));
+  EXPECT_EQ(ReadCustomer(0, f).number, 1003);
+  EXPECT_FALSE(std::filesystem::exists("KUNDEN.TMP"));
+  // The held handle works on the sorted file.
+  AppendCustomer(Customer(1004, "Zander"), f);
+  EXPECT_EQ(f.Count(), 4);
+}
+
+// The pairwise exchange over the file, done on raw records: the reference order.
+std::vector<std::string> ExchangeSorted(std::vector<std::string> records) {
+  const auto name = [](const std::string& r) {
+    const size_t n = std::min<size_t>(static_cast<unsigned char>(r[31]), 20);
+    return r.substr(32, n);
+  };
+  for (bool swapped = records.size() >= 2; swapped;) {
+    swapped = false;
+    for (size_t k = 0; k + 1 < records.size(); ++k) {
+      if (name(records[k]) > name(records[k + 1])) {
+        std::swap(records[k], records[k + 1]);
+        swapped = true;
+      }
+    }
+  }
+  return records;
+}
+
+TEST(Customers, SortGivesTheExchangeOrderByteForByte) {
+  TempShop shop;
+  std::mt19937 random(7);
+  const char* names[] = {"Meier", "meier", "M\x81ller", "Mueller", "", "Adam", "Zander", "Meie"};
+  for (int round = 0; round < 10; ++round) {
+    const size_t n = 1 + random() % 60;
+    std::vector<std::string> records;
+    std::string bytes;
+    for (size_t i = 0; i < n; ++i) {
+      std::string r(CustomerRecord::kSize, '\0');
+      for (char& c : r) c = static_cast<char>(random() % 256);  // junk after every text
+      const std::string name = names[random() % std::size(names)];
+      r[31] = random() % 5 == 0 ? static_cast<char>(200) : static_cast<char>(name.size());
+      r.replace(32, name.size(), name);
+      records.push_back(r);
+      bytes += r;
+    }
+    testing::Spit("kunden.sdb", bytes);
+    dos::RecordFile f;
+    ASSERT_TRUE(f.Open("kunden.sdb", CustomerRecord::kSize));
+    ASSERT_TRUE(SortCustomersByName(f));
+    std::string expected;
+    for (const std::string& r : ExchangeSorted(records)) expected += r;
+    EXPECT_EQ(testing::Slurp("kunden.sdb"), expected) << "round " << round;
+  }
+}
+
+TEST(Customers, ASortedFileIsNotRewritten) {
+  TempShop shop;
+  dos::RecordFile f = CustomerFileWith({Customer(1001, "Adam"), Customer(1002, "Adam"),
+                                        Customer(1003, "Berg")});
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(f.Path().c_str(), &before), 0);
+  ASSERT_TRUE(SortCustomersByName(f));
+  ASSERT_EQ(stat(f.Path().c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(ReadCustomer(0, f).number, 1001);  // equal names keep their order
+}
+
+TEST(Customers, TwoPurchasesOnOneDay) {
+  TempShop shop;
+  platform::testclock::Set({2000, 7, 5, 10, 0, 0, 0});
+  CustomerRecord c = Customer(1001, "Meier");
+  c.totalAmount = 100;
+  c.purchaseCount = 3;
+  c.lastPurchase = "01.01.2000";
+  dos::RecordFile f = CustomerFileWith({Customer(1000, "Adam"), c});
+  RecordPurchase(1, 12.5, f);
+  RecordPurchase(1, 7.25, f);
+  platform::testclock::Release();
+  const CustomerRecord r = ReadCustomer(1, f);
+  EXPECT_EQ(r.purchaseCount, 5);
+  EXPECT_NEAR(r.totalAmount, 119.75, 1e-9);
+  EXPECT_EQ(r.lastPurchase, "05.07.2000");
+  EXPECT_EQ(ReadCustomer(0, f).purchaseCount, 0);
+}
+
+TEST(Customers, PartnerLinesAreCutTo30) {
+  CustomerRecord c = Customer(1042, "Mustermann-Schmidtbauer", "Maximilian-Alexander");
+  c.salutation = "Frau";
+  c.street = "Lange Strasse 123";
+  c.city = "Frankfurt am Main Oder Spree";
+  c.discount = 5;
+  const CustomerPartner p = PartnerFromCustomer(c, 7);
+  EXPECT_EQ(p.line1, "Frau");
+  EXPECT_EQ(p.line2, "Maximilian-Alexander Musterman");
+  EXPECT_EQ(p.line3, "Lange Strasse 123");
+  EXPECT_EQ(p.line4, "12345 Frankfurt am Main Oder S");
+  EXPECT_EQ(p.number, 1042);
+  EXPECT_EQ(p.numberText, "1042");
+  EXPECT_EQ(p.discount, 5);
+  EXPECT_EQ(p.index, 7);
+}
+
+}  // namespace
+}  // namespace verkado

@@ -1,0 +1,147 @@
+// The terminal backend end to end: keytest runs in tmux, keys go in through
+// send-keys and their DOS codes must come out on the screen; then the exit
+// code, the restored terminal, and a too-small terminal growing.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  std::array<char, 4096> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class KeysEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
+    const char* build = std::getenv("VERKADO_BUILD_DIR");
+    keytest_ = fs::path(build != nullptr ? build : VERKADO_BUILD_DIR) / "tools" / "keytest";
+    ASSERT_TRUE(fs::exists(keytest_)) << keytest_;
+    socket_ = "verkado_keys_" + std::to_string(getpid());
+    config_ = fs::temp_directory_path() / (socket_ + ".conf");
+    std::ofstream(config_) << "set -g default-terminal tmux-256color\n"
+                              "set -g xterm-keys on\n"
+                              "set -g extended-keys on\n"
+                              "set -g status off\n";
+  }
+
+  void TearDown() override {
+    if (!socket_.empty()) Tmux("kill-server 2>/dev/null");
+    if (!config_.empty()) fs::remove(config_);
+  }
+
+  std::string Tmux(const std::string& args) {
+    return Output("tmux -L " + socket_ + " -f " + Quoted(config_.string()) + " " + args);
+  }
+
+  void Start(int width, int height) {
+    const std::string inner = "env TERM=tmux-256color LANG=C.UTF-8 " + Quoted(keytest_.string()) +
+                              "; echo keytest-exit=$?; sleep 60";
+    Tmux("new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
+         Quoted(inner));
+  }
+
+  std::string Screen() { return Tmux("capture-pane -p"); }
+
+  // Polls the screen for a few seconds; the last screen when it never showed.
+  bool WaitFor(const std::function<bool(const std::string&)>& shown, std::string* last = nullptr) {
+    std::string screen;
+    for (int i = 0; i < 150; ++i) {
+      screen = Screen();
+      if (shown(screen)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (last != nullptr) *last = screen;
+    return false;
+  }
+
+  bool WaitForText(const std::string& text, std::string* last = nullptr) {
+    return WaitFor([&](const std::string& s) { return s.find(text) != std::string::npos; }, last);
+  }
+
+  fs::path keytest_;
+  std::string socket_;
+  fs::path config_;
+};
+
+TEST_F(KeysEndToEnd, KeysArriveAsDosCodesAndTheTerminalIsRestored) {
+  Start(100, 30);
+  std::string last;
+  ASSERT_TRUE(WaitForText("bereit", &last)) << last;
+  struct Case { std::string keys; std::string codes; };
+  const Case cases[] = {
+      {"F1", "0 59"},    {"F2", "0 60"},    {"F3", "0 61"},       {"F4", "0 62"},
+      {"F5", "0 63"},    {"F6", "0 64"},    {"F7", "0 65"},       {"F8", "0 66"},
+      {"F9", "0 67"},    {"F10", "0 68"},   {"C-F1", "0 94"},     {"C-F2", "0 95"},
+      {"C-F7", "0 100"}, {"C-F10", "0 103"}, {"Up", "0 72"},      {"Down", "0 80"},
+      {"Left", "0 75"},  {"Right", "0 77"}, {"BSpace", "8"},      {"Escape", "27"},
+      {"Tab", "9"},      {"Enter", "13"},   {"-l \xc3\xa4", "132"}, {"C-c", "3"},
+  };
+  int count = 0;
+  for (const Case& c : cases) {
+    Tmux("send-keys " + c.keys);
+    const std::string expected = "\n" + std::to_string(++count) + ": " + c.codes + "\n";
+    EXPECT_TRUE(WaitForText(expected, &last)) << c.keys << " should give " << c.codes << "\n" << last;
+  }
+  Tmux("send-keys q");
+  ASSERT_TRUE(WaitForText("keytest-exit=0", &last)) << last;
+  // Back on the shell's screen: the program's cells went with its screen.
+  const std::string after = Screen();
+  EXPECT_EQ(after.find("bereit"), std::string::npos) << after;
+  EXPECT_EQ(after.find("1: 0 59"), std::string::npos) << after;
+}
+
+TEST_F(KeysEndToEnd, SmallTerminalShowsHintUntilItGrows) {
+  Start(60, 20);
+  std::string last;
+  ASSERT_TRUE(WaitForText("Bitte das Terminal auf mindestens 80x25 Zeichen vergr\xc3\xb6\xc3\x9f" "ern", &last))
+      << last;
+  Tmux("resize-window -x 100 -y 30");
+  ASSERT_TRUE(WaitForText("bereit", &last)) << last;
+  EXPECT_EQ(last.find("Bitte"), std::string::npos);
+  Tmux("send-keys F12");
+  EXPECT_TRUE(WaitForText("\n1: 0 134\n", &last)) << last;
+  Tmux("send-keys q");
+  EXPECT_TRUE(WaitForText("keytest-exit=0", &last)) << last;
+}
+
+TEST_F(KeysEndToEnd, TerminateSignalRestoresAndExitsWith128PlusSignal) {
+  Start(100, 30);
+  std::string last;
+  ASSERT_TRUE(WaitForText("bereit", &last)) << last;
+  // The pane's shell started keytest: signal exactly that child.
+  const std::string shell = Tmux("display-message -p '#{pane_pid}'");
+  const std::string pid = Output("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " -x keytest");
+  ASSERT_GT(std::atoi(pid.c_str()), 0) << shell;
+  ASSERT_EQ(kill(std::atoi(pid.c_str()), SIGTERM), 0);
+  ASSERT_TRUE(WaitForText("keytest-exit=143", &last)) << last;
+  EXPECT_EQ(Screen().find("bereit"), std::string::npos);
+}
+
+}  // namespace
