@@ -44,6 +44,7 @@ struct SessionState {
   std::string entry;                 // text of the entry line
   ArticleRecord currentArticle;      // the article found last
   int currentArticleIndex = -1;
+  std::string foundNumber;           // number of the article found last; empty: none
   BasketRecord pendingLine;          // the line being built
   bool priceEditing = false;
 
@@ -52,6 +53,10 @@ struct SessionState {
   double amountDue = 0;
   double amountPaid = 0;
   double change = 0;
+  double discountAmount = 0;         // total before discount - amount due
+  bool exactPayment = false;         // the first payment entry was 0
+  double discountResult = 0;         // left by the discount dialogue
+  bool discountRetry = false;        // the cashier asked for a correction
   std::string receiptNumber;
   bool basketNotEmpty = false;
   bool staffPurchase = false;
