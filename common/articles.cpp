@@ -12,8 +12,8 @@ constexpr const char* kScratch = "Artikel.tmp";
 constexpr int64_t kBlockRecords = 10000;  // about 1 MB per read
 }  // namespace
 
-// The one handle on the master for the whole run (the event log's start
-// opens it), so that a promotion reopens it for every user.
+// There is one handle on the master for the whole run (the event log's start
+// opens it), so a promotion reopens it for every user.
 dos::RecordFile& ArticleFile() {
   static dos::RecordFile file;
   return file;

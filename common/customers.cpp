@@ -65,17 +65,23 @@ bool SortCustomersByName(dos::RecordFile& file) {
   bool moved = false;
   for (size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != i;
   if (!moved) return true;
-  std::vector<uint8_t> sorted(bytes.size());
-  for (size_t i = 0; i < order.size(); ++i)
-    std::copy_n(record(order[i]), kSize, sorted.data() + i * kSize);
+  std::vector<uint8_t> sorted;
+  sorted.reserve(bytes.size());
+  for (size_t i : order) sorted.insert(sorted.end(), record(i), record(i) + kSize);
   return RewriteRecordFile(file, kSortScratch, sorted);
 }
 
 int32_t NextCustomerNumber(dos::RecordFile& file) {
-  const std::vector<uint8_t> bytes = AllRecords(file);
+  // Block by block: one read per few thousand records, a buffer that stays small.
+  constexpr int64_t kBlock = 4096;
+  std::vector<uint8_t> bytes;
   int64_t largest = 1000;
-  for (size_t off = 0; off + kSize <= bytes.size(); off += kSize)
-    largest = std::max<int64_t>(largest, NumberOf(bytes.data() + off));
+  const int64_t n = file.Count();
+  for (int64_t first = 0; first < n; first += kBlock) {
+    file.ReadBlock(first, std::min(kBlock, n - first), bytes);
+    for (size_t off = 0; off + kSize <= bytes.size(); off += kSize)
+      largest = std::max<int64_t>(largest, NumberOf(bytes.data() + off));
+  }
   return static_cast<int32_t>(static_cast<uint32_t>(largest + 1));
 }
 

@@ -4,8 +4,8 @@
 
 #include "common/articles.h"
 #include "common/settings.h"
-#include "common/users.h"
 #include "common/texts.h"
+#include "common/users.h"
 #include "platform/console.h"
 #include "platform/sound.h"
 
@@ -30,14 +30,15 @@ struct HeldFile {
   std::string_view name;
   size_t recordSize;
   std::string_view createdText;
-  unsigned mode;
+  unsigned privateMode;  // 0: the usual bits
 };
 
 // Opens a record file for the run; a missing one is created empty and logged.
 bool OpenHeld(const HeldFile& h) {
   if (h.file.IsOpen() || h.file.Open(h.name, h.recordSize)) return true;
-  h.file.SetCreateMode(h.mode);
-  if (!h.file.Create(h.name, h.recordSize)) return false;
+  const bool created = h.privateMode != 0 ? h.file.Create(h.name, h.recordSize, h.privateMode)
+                                          : h.file.Create(h.name, h.recordSize);
+  if (!created) return false;
   LogEvent("001", h.createdText, "");
   return true;
 }
@@ -72,11 +73,11 @@ bool OpenEventLog() {
   s.errorLogFailureShown = false;
   if (!s.log.IsOpen() && !OpenLogFile(s.log)) return false;
   const HeldFile held[] = {
-      {ArticleFile(), "ABASE.SDB", 102, "ABASE.SDB angelegt", 0644},
-      {s.suppliers, "LBASE.SDB", 376, "LBASE.SDB angelegt", 0644},
-      {s.customers, "kunden.sdb", 269, "KUNDEN.SDB angelegt", 0644},
+      {ArticleFile(), "ABASE.SDB", ArticleRecord::kSize, "ABASE.SDB angelegt", 0},
+      {s.suppliers, "LBASE.SDB", SupplierRecord::kSize, "LBASE.SDB angelegt", 0},
+      {s.customers, "kunden.sdb", CustomerRecord::kSize, "KUNDEN.SDB angelegt", 0},
       // The user file holds the access codes in the clear: owner only.
-      {UserFile(), "usrdat.SDB", 58, "USRDAT.SDB angelegt", 0600},
+      {UserFile(), "usrdat.SDB", UserRecord::kSize, "USRDAT.SDB angelegt", kUserFileMode},
   };
   for (const HeldFile& h : held) {
     if (!OpenHeld(h)) return false;

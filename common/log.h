@@ -35,8 +35,8 @@ void LogFileError(int kind);
 void ShowErrorCode(int code);
 std::string ErrorCodeText(int code);  // "" outside 1..22
 
-// The record files OpenEventLog holds open (the article file is reached
-// through ArticleFile() of common/articles.h).
+// The record files OpenEventLog holds open besides ArticleFile()
+// (common/articles.h) and UserFile() (common/users.h).
 dos::RecordFile& SupplierFile();
 dos::RecordFile& CustomerFile();
 

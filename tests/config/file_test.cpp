@@ -46,7 +46,7 @@ TEST(ConfigFile, ExistsOnlyWhenItHasContent) {
 TEST(ConfigFile, DefaultFileIsTheTwentyFiveLinesWithCrLf) {
   TempShop shop;
   ASSERT_TRUE(WriteDefaultConfig());
-  const std::string bytes = Slurp(shop.path + "/" + std::string(dos::ExistingPath("verkado.ini")));
+  const std::string bytes = Slurp("VERKADO.INI");  // new files get upper-case names
   std::string expected;
   for (const char* line : kDefaultLines) expected += std::string(line) + "\r\n";
   ASSERT_GT(bytes.size(), expected.size());

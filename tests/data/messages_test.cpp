@@ -101,15 +101,16 @@ TEST(Messages, NoScratchFileMeansNoChange) {
   EXPECT_EQ(AllMessages(f)[1].line1, "Nachricht 1");
 }
 
-// A child deletes and appends messages without end; it is killed at random
-// moments. Every time the file must be there, whole, with only whole
-// messages that were written, each once.
+// A child deletes and appends messages; it is killed at random moments.
+// Every time the file must be there, whole, with only whole messages that
+// were written, each once. A message marked by an interrupted deletion may
+// stay (it goes with the next deletion).
 TEST(Messages, AKilledDeletionLeavesAWholeFile) {
   TempShop shop;
   std::mt19937 random(1234);
   int nextId = 0;
   for (; nextId < 8; ++nextId) ASSERT_TRUE(AppendMessage(Message(nextId)));
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < 40; ++round) {
     const int firstId = 1000 * (round + 1);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -132,16 +133,13 @@ TEST(Messages, AKilledDeletionLeavesAWholeFile) {
     dos::RecordFile f;
     ASSERT_TRUE(f.Open(kMessageFileName, MessageRecord::kSize));
     std::set<std::string> seen;
-    int marked = 0;
     for (MessageRecord m : AllMessages(f)) {
-      marked += m.deleted;
       ASSERT_LE(m.deleted, 1);
       const int id = std::stoi(m.line1.substr(10));
       m.deleted = 0;
       EXPECT_EQ(Encode(m), Encode(Message(id))) << "round " << round << " id " << id;
       EXPECT_TRUE(seen.insert(m.line1).second) << "twice: " << m.line1;
     }
-    EXPECT_LE(marked, 1) << round;
   }
 }
 

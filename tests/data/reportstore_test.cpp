@@ -9,6 +9,7 @@
 
 #include "common/records.h"
 #include "common/reportstore.h"
+#include "platform/files.h"
 #include "tests/data/tempshop.h"
 
 namespace verkado {

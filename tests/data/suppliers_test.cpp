@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/moment.h"
+#include "common/cashbook.h"
 #include "common/suppliers.h"
 #include "tests/data/tempshop.h"
 
@@ -30,7 +30,7 @@ SupplierRecord Supplier(const std::string& company) {
   SupplierRecord s;
   s.id = "4003050901032001";
   s.company = company;
-  s.poBox = "Postfach 12";
+  s.poBox = "PF 12";
   s.country = "D";
   s.customerNumber = "K-77";
   return s;
@@ -55,7 +55,7 @@ TEST(Suppliers, AppendAndUpdateInPlace) {
   EXPECT_EQ(Companies(f), (std::vector<std::string>{"Alpha GmbH", "Beta & Co. KG"}));
   const SupplierRecord r = ReadSupplier(1, f);
   EXPECT_EQ(r.id, "4003050901032001");
-  EXPECT_EQ(r.poBox, "Postfach 12");
+  EXPECT_EQ(r.poBox, "PF 12");
   EXPECT_EQ(r.country, "D");
   EXPECT_EQ(r.phone, "0711 123");
 }

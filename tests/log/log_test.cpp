@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/articles.h"
 #include "common/log.h"
 #include "common/users.h"
 #include "common/settings.h"
+#include "common/users.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/sound.h"
@@ -74,6 +76,7 @@ TEST_F(EventLog, LaterStartAppendsWithoutHeaderAndKeepsTheFiles) {
   for (const char* name : {"abase.sdb", "LBASE.SDB", "kunden.sdb", "usrdat.SDB"})
     Spit(name, std::string(10, 'x'));
   ASSERT_TRUE(OpenEventLog());
+  EXPECT_TRUE(ArticleFile().IsOpen());
   EXPECT_TRUE(CustomerFile().IsOpen());
   EXPECT_TRUE(SupplierFile().IsOpen());
   EXPECT_TRUE(UserFile().IsOpen());
