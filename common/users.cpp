@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/log.h"
 #include "common/texts.h"
 #include "platform/console.h"
 
