@@ -141,6 +141,8 @@ std::vector<std::string> DefaultConfigLines() {
 }
 
 bool ConfigExists() {
+  // A directory of that name opens too, but cannot be read as lines.
+  if (!dos::FileExists(kConfigFileName)) return false;
   dos::TextFile f;
   if (!f.OpenRead(kConfigFileName)) return false;
   f.Close();
