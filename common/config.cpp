@@ -172,7 +172,7 @@ bool WriteDefaultConfig() {
 std::vector<std::string> ReadConfigLines() {
   std::vector<std::string> lines;
   dos::TextFile f;
-  if (!f.OpenRead(kConfigFileName)) return lines;
+  if (!dos::FileExists(kConfigFileName) || !f.OpenRead(kConfigFileName)) return lines;
   std::string line;
   while (f.ReadLine(line, 255)) lines.push_back(line);
   f.Close();
