@@ -12,10 +12,11 @@ constexpr const char* kScratch = "Artikel.tmp";
 constexpr int64_t kBlockRecords = 10000;  // about 1 MB per read
 }  // namespace
 
-dos::RecordFile& ArticleFile() {
-  static dos::RecordFile file;
-  return file;
-}
+// The event log's start opens the held files of the run, the master among
+// them; there is one handle on the master, so a promotion reopens it for all.
+dos::RecordFile& ArticleFileOfLog();
+
+dos::RecordFile& ArticleFile() { return ArticleFileOfLog(); }
 
 bool OpenArticleFile() { return ArticleFile().Open(kMaster, ArticleRecord::kSize); }
 bool CreateArticleFile() { return ArticleFile().Create(kMaster, ArticleRecord::kSize); }

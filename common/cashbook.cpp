@@ -51,11 +51,6 @@ std::vector<BasketRecord> SaleLines() {
 
 }  // namespace
 
-std::string MomentStamp(const platform::DateTime& t) {
-  return TwoDigits(t.hundredths) + TwoDigits(t.second) + TwoDigits(t.minute) + TwoDigits(t.hour) +
-         TwoDigits(t.day) + TwoDigits(t.month) + ZeroFilled(t.year, 4);
-}
-
 std::string MakeReceiptNumber() { return MomentStamp(platform::Now()); }
 
 int32_t BookingSequence(std::string_view bookingNumber) {

@@ -5,15 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/moment.h"
 #include "common/records.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
 namespace verkado {
 
-// Hundredths, seconds, minutes, hours, day, month (two digits each) and the
-// four-digit year of the moment.
-std::string MomentStamp(const platform::DateTime& t);
 std::string MakeReceiptNumber();  // MomentStamp of the clock now
 
 // Appends one booking per basket line of "warenkrb.tmp" (cancelled marker

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/log.h"
 #include "common/texts.h"
 #include "platform/console.h"
 
@@ -50,11 +51,6 @@ bool BuildTurnoverFile() {
 }
 
 }  // namespace
-
-dos::RecordFile& UserFile() {
-  static dos::RecordFile file;
-  return file;
-}
 
 bool OpenUserFile(bool& created) {
   created = false;

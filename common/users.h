@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/log.h"
 #include "common/records.h"
 #include "platform/files.h"
 
@@ -13,7 +14,7 @@ namespace verkado {
 // The user list holds the access codes: created readable by the owner only.
 inline constexpr unsigned kUserFileMode = 0600;
 
-dos::RecordFile& UserFile();  // held open by both programs
+// The user list is held open through UserFile() of common/log.h.
 // Opens "usrdat.SDB", creating it empty (mode 0600) when it cannot be
 // opened; `created` tells the caller to log it. False when neither works.
 bool OpenUserFile(bool& created);

@@ -1,9 +1,312 @@
-// Article entry: the live search on the entry line and Enter on it.
+// Article entry: the live search on the entry line, Enter on it, and the
+// in-memory copy of the article master that keeps every keystroke fast.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "common/articles.h"
+#include "common/screen.h"
+#include "common/settings.h"
+#include "common/texts.h"
+#include "platform/console.h"
 #include "pos/sale.h"
+#include "pos/session.h"
 
 namespace verkado {
+namespace {
 
-void SearchArticle(const std::string&) {}
-void AcceptArticle() {}
+constexpr int kNumberWidth = 15;
+constexpr int kNameWidth = 30;
+constexpr size_t kNumberOffset = 0;
+constexpr size_t kNameOffset = 16;
+constexpr int kEntryColumn = 23;
+constexpr int kLastEntryColumn = 76;
+
+// Numbers and upper-cased names in fixed slots, plus their first bytes in a
+// separate array so a scan can skip with memchr. A first byte of 0 stands for
+// an empty text, which no typed key (codes above 31) starts with.
+struct ArticleCache {
+  bool valid = false;
+  std::string path;
+  uintmax_t size = 0;
+  std::filesystem::file_time_type stamp{};
+  std::vector<uint8_t> numberLength, nameLength;
+  std::vector<char> numbers, names;
+  std::vector<char> numberFirst, nameFirst;
+  size_t count = 0;
+};
+
+ArticleCache& cache() {
+  static ArticleCache c;
+  return c;
+}
+
+struct FileStamp {
+  bool ok = false;
+  uintmax_t size = 0;
+  std::filesystem::file_time_type time{};
+};
+
+FileStamp StampOf(const std::string& path) {
+  std::error_code ec;
+  FileStamp s;
+  s.size = std::filesystem::file_size(path, ec);
+  if (ec) return s;
+  s.time = std::filesystem::last_write_time(path, ec);
+  s.ok = !ec;
+  return s;
+}
+
+void TakeStamp(ArticleCache& c) {
+  const FileStamp s = StampOf(c.path);
+  c.size = s.size;
+  c.stamp = s.time;
+}
+
+void StoreEntry(ArticleCache& c, size_t i, const uint8_t* record) {
+  const uint8_t numberLength = std::min<uint8_t>(record[kNumberOffset], kNumberWidth);
+  const uint8_t nameLength = std::min<uint8_t>(record[kNameOffset], kNameWidth);
+  c.numberLength[i] = numberLength;
+  c.nameLength[i] = nameLength;
+  char* number = &c.numbers[i * kNumberWidth];
+  std::memcpy(number, record + kNumberOffset + 1, kNumberWidth);
+  char* name = &c.names[i * kNameWidth];
+  for (int k = 0; k < kNameWidth; ++k) {
+    const char ch = static_cast<char>(record[kNameOffset + 1 + k]);
+    name[k] = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+  }
+  c.numberFirst[i] = numberLength ? number[0] : '\0';
+  c.nameFirst[i] = nameLength ? name[0] : '\0';
+}
+
+void LoadCache(ArticleCache& c) {
+  dos::RecordFile& file = ArticleFile();
+  c.path = file.Path();
+  c.count = static_cast<size_t>(file.Count());
+  c.numberLength.assign(c.count, 0);
+  c.nameLength.assign(c.count, 0);
+  c.numbers.assign(c.count * kNumberWidth, '\0');
+  c.names.assign(c.count * kNameWidth, '\0');
+  c.numberFirst.assign(c.count, '\0');
+  c.nameFirst.assign(c.count, '\0');
+  constexpr int64_t kBlock = 8192;
+  std::vector<uint8_t> block;
+  for (size_t first = 0; first < c.count; first += kBlock) {
+    const int64_t n = std::min<int64_t>(kBlock, static_cast<int64_t>(c.count - first));
+    file.ReadBlock(static_cast<int64_t>(first), n, block);
+    for (int64_t k = 0; k < n; ++k)
+      StoreEntry(c, first + static_cast<size_t>(k), block.data() + k * ArticleRecord::kSize);
+  }
+  TakeStamp(c);
+  c.valid = true;
+}
+
+// The cache is current when nobody wrote the file since it was taken.
+ArticleCache& CurrentCache() {
+  ArticleCache& c = cache();
+  if (c.valid && c.path == ArticleFile().Path()) {
+    const FileStamp s = StampOf(c.path);
+    if (s.ok && s.size == c.size && s.time == c.stamp) return c;
+  }
+  LoadCache(c);
+  return c;
+}
+
+long FirstMatch(const ArticleCache& c, std::string_view key, bool byNumber) {
+  if (c.count == 0) return -1;
+  if (key.empty()) return 0;
+  const size_t width = byNumber ? kNumberWidth : kNameWidth;
+  if (key.size() > width) return -1;
+  const std::vector<char>& firsts = byNumber ? c.numberFirst : c.nameFirst;
+  const std::vector<uint8_t>& lengths = byNumber ? c.numberLength : c.nameLength;
+  const char* texts = byNumber ? c.numbers.data() : c.names.data();
+  const char* begin = firsts.data();
+  const char* end = begin + c.count;
+  for (const char* p = begin; p < end;) {
+    p = static_cast<const char*>(std::memchr(p, key[0], static_cast<size_t>(end - p)));
+    if (!p) break;
+    const size_t i = static_cast<size_t>(p - begin);
+    if (lengths[i] >= key.size() && std::memcmp(texts + i * width, key.data(), key.size()) == 0)
+      return static_cast<long>(i);
+    ++p;
+  }
+  return -1;
+}
+
+void MessageRow(int textColour) {
+  platform::GotoXY(1, 7);
+  platform::TextBackground(platform::Magenta);
+  platform::TextColor(textColour);
+  platform::ClrEol();
+}
+
+int EntryCursorColumn() {
+  const size_t length = session().entry.size();
+  return static_cast<int>(std::min<size_t>(kEntryColumn + length, kLastEntryColumn));
+}
+
+// Only the part of the entry that fits the line is drawn; the text itself keeps every character.
+void WriteEntryText() {
+  const Settings& s = settings();
+  platform::TextBackground(s.colourWork);
+  platform::TextColor(s.colourInput);
+  platform::GotoXY(kEntryColumn, 8);
+  platform::Write(std::string_view(session().entry).substr(0, kLastEntryColumn - kEntryColumn));
+  platform::GotoXY(EntryCursorColumn(), 8);
+}
+
+void RedrawEntryLine() {
+  const Settings& s = settings();
+  platform::TextBackground(s.colourWork);
+  platform::TextColor(s.colourInput);
+  platform::GotoXY(1, 8);
+  platform::ClrEol();
+  platform::Write("Artikelnummer/Artikel:");
+  WriteEntryText();
+}
+
+void ShowCompletionHint(const std::string& hint) {
+  const Settings& s = settings();
+  platform::TextBackground(s.colourWork);
+  platform::GotoXY(kEntryColumn, 8);
+  platform::Write(std::string(37, ' '));
+  platform::TextColor(s.colourHint);
+  platform::GotoXY(kEntryColumn, 8);
+  platform::Write(std::string_view(hint).substr(0, kLastEntryColumn - kEntryColumn));
+  WriteEntryText();
+}
+
+void ShowFound(const ArticleRecord& a, bool byNumber) {
+  const Settings& s = settings();
+  MessageRow(platform::Black);
+  platform::Write(a.name + " (Art.Nr.:" + a.number + ")");
+  ShowAmountLarge(a.price);
+  std::string hint;
+  if (byNumber)
+    hint = s.barcodeautoreturn > 0 ? a.number : "#" + a.number;
+  else
+    hint = s.barcodemodus ? "#" + a.name : a.name;
+  ShowCompletionHint(hint);
+}
+
+void ShowNotFound(bool byNumber) {
+  ShowAmountLarge(0);
+  MessageRow(byNumber ? platform::Black : platform::White);
+  platform::Write(byNumber ? "Artikelnummer unbekannt. Bitte Eingabe \x81" "berpr\x81" "fen!"
+                           : "Artikel unbekannt. Bitte Eingabe \x81" "berpr\x81" "fen!");
+  RedrawEntryLine();
+}
+
+}  // namespace
+
+long SearchArticleIndex(std::string_view key, bool byNumber) {
+  if (byNumber) return FirstMatch(CurrentCache(), key, true);
+  return FirstMatch(CurrentCache(), UpperText(key), false);
+}
+
+void InvalidateArticleCache() { cache().valid = false; }
+
+void NoteArticleWritten() {
+  ArticleCache& c = cache();
+  if (c.valid) TakeStamp(c);
+}
+
+void NoteArticlePromoted(int index) {
+  ArticleCache& c = cache();
+  if (!c.valid || index <= 0 || static_cast<size_t>(index) >= c.count) return;
+  // The promotion may have been skipped (index near the front, or no scratch
+  // file); only a record 0 that is now the promoted article proves the move.
+  std::vector<uint8_t> first;
+  ArticleFile().ReadBlock(0, 1, first);
+  const size_t i = static_cast<size_t>(index);
+  ArticleCache probe;
+  probe.numberLength.assign(1, 0);
+  probe.nameLength.assign(1, 0);
+  probe.numbers.assign(kNumberWidth, '\0');
+  probe.names.assign(kNameWidth, '\0');
+  probe.numberFirst.assign(1, '\0');
+  probe.nameFirst.assign(1, '\0');
+  StoreEntry(probe, 0, first.data());
+  const bool moved =
+      probe.numberLength[0] == c.numberLength[i] && probe.nameLength[0] == c.nameLength[i] &&
+      std::memcmp(probe.numbers.data(), &c.numbers[i * kNumberWidth], kNumberWidth) == 0 &&
+      std::memcmp(probe.names.data(), &c.names[i * kNameWidth], kNameWidth) == 0;
+  if (!moved) {
+    InvalidateArticleCache();
+    return;
+  }
+  auto toFront = [i](auto& v, size_t width) {
+    std::rotate(v.begin(), v.begin() + static_cast<long>(i * width),
+                v.begin() + static_cast<long>((i + 1) * width));
+  };
+  toFront(c.numberLength, 1);
+  toFront(c.nameLength, 1);
+  toFront(c.numbers, kNumberWidth);
+  toFront(c.names, kNameWidth);
+  toFront(c.numberFirst, 1);
+  toFront(c.nameFirst, 1);
+  c.path = ArticleFile().Path();
+  TakeStamp(c);
+}
+
+void SearchArticle(const std::string& text) {
+  if (text.rfind("#KD", 0) == 0) {
+    SearchCustomer(text.substr(3));
+    return;
+  }
+  SessionState& st = session();
+  st.foundNumber.clear();
+  const bool hash = !text.empty() && text[0] == '#';
+  const bool byNumber = settings().barcodemodus ? !hash : hash;
+  const std::string_view key = hash ? std::string_view(text).substr(1) : std::string_view(text);
+  const long index = SearchArticleIndex(key, byNumber);
+  if (index < 0) {
+    ShowNotFound(byNumber);
+    return;
+  }
+  const ArticleRecord a = ReadArticle(index);
+  ShowFound(a, byNumber);
+  st.currentArticle = a;
+  st.currentArticleIndex = static_cast<int>(index);
+  st.foundNumber = a.number;
+}
+
+void AcceptArticle() {
+  SessionState& st = session();
+  if (!settings().livesuche) SearchArticle(st.entry);
+  if (st.foundNumber.empty()) {
+    ShowAmountLarge(0);
+    MessageRow(platform::Black);
+    platform::Write("Produkt nicht gefunden!");
+    RedrawEntryLine();
+    return;
+  }
+  const ArticleRecord& a = st.currentArticle;
+  st.pendingLine = BasketRecord{};
+  st.pendingLine.name = a.name;
+  st.pendingLine.orderNumber = a.orderNumber;
+  st.pendingLine.unitPrice = st.mode == ModeSale ? a.price : a.purchasePrice;
+  st.pendingLine.vatRate = a.vatRate;
+  if (st.mode == ModePriceEditor) {
+    st.priceEditing = true;
+    platform::GotoXY(58, 7);
+    platform::TextBackground(platform::Magenta);
+    platform::TextColor(platform::White);
+    platform::Write("Neuer Preis:     ");
+  }
+  if (st.mode == ModeSale)
+    AddArticleToBasket();
+  else
+    HandleModeArticle();
+  if (st.mode != ModeGoodsReceipt) ShowBasket();
+  st.foundNumber.clear();
+}
+
+// The order, goods-receipt and price-editor handlers and the customer search
+// by number arrive with their own screens; until then these find and do nothing.
+void HandleModeArticle() {}
+void SearchCustomer(const std::string&) {}
 
 }  // namespace verkado

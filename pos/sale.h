@@ -1,6 +1,11 @@
-// The sale as the main loop sees it: article entry, basket, checkout.
+// The sale as the main loop sees it: article entry, basket, checkout, and
+// the dialogues and documents behind them.
 #pragma once
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/records.h"
 
 namespace verkado {
 
@@ -9,5 +14,37 @@ void AcceptArticle();                         // Enter on the entry line
 void ShowBasket();                            // rows 10-21 of the work window, and the large total
 void ClearDialogArea();                       // columns 1-20 of rows 1-5
 void Checkout();                              // after F5 and the partner question
+
+// Article entry and the basket.
+void AddArticleToBasket();          // the handler of mode "Kasse"
+void DiscountDialog(double amount); // leaves session().discountResult, may set discountRetry
+double RunDiscountLoop(double amount);  // repeats the dialogue while a correction is asked for
+
+// Checkout steps.
+void PaymentDialog();
+void OpenCashDrawer();
+void WriteBookingFiles();
+
+// Documents.
+bool PrintHeader();
+void PrintReceipt();
+void PrintList();
+
+// Hooks of the other working modes and of the customer search; their screens
+// come with their own pieces.
+void HandleModeArticle();
+void SearchCustomer(const std::string& text);
+
+// The lines of the basket file, newest first, without cancelled ("- Storno -") lines.
+std::vector<BasketRecord> SaleLines();
+
+// The article master kept in memory for the live search. Every write to
+// "ABASE.SDB" made outside the cache's own paths must be followed by
+// InvalidateArticleCache(); changes by other writers are also noticed from
+// the file's size and time stamp.
+void InvalidateArticleCache();
+void NoteArticleWritten();            // after an in-place write that keeps number and name
+void NoteArticlePromoted(int index);  // after PromoteArticle(index)
+long SearchArticleIndex(std::string_view key, bool byNumber);  // first match or -1
 
 }  // namespace verkado

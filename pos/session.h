@@ -38,10 +38,13 @@ struct SessionState {
   bool debug = false;           // "/d"
   bool timeBar = false;         // "/time"
   int timeFrom = 14, timeTo = 19;
+  bool screenSaverEnabled = true;  // off with bildschirmschoner 0 or without the graphics driver
+  bool figuresShown = false;       // the F6 figures are on the screen
 
   std::string entry;                 // text of the entry line
   ArticleRecord currentArticle;      // the article found last
   int currentArticleIndex = -1;
+  std::string foundNumber;           // number of the article found last; empty: none
   BasketRecord pendingLine;          // the line being built
   bool priceEditing = false;
 
@@ -50,6 +53,10 @@ struct SessionState {
   double amountDue = 0;
   double amountPaid = 0;
   double change = 0;
+  double discountAmount = 0;         // total before discount - amount due
+  bool exactPayment = false;         // the first payment entry was 0
+  double discountResult = 0;         // left by the discount dialogue
+  bool discountRetry = false;        // the cashier asked for a correction
   std::string receiptNumber;
   bool basketNotEmpty = false;
   bool staffPurchase = false;

@@ -2,6 +2,8 @@
 // once or key by key, long lines and binary garbage.
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
+
 #include <filesystem>
 #include <functional>
 #include <random>

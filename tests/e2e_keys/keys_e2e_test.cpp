@@ -60,9 +60,10 @@ class KeysEndToEnd : public ::testing::Test {
     return Output("tmux -L " + socket_ + " -f " + Quoted(config_.string()) + " " + args);
   }
 
-  void Start(int width, int height) {
-    const std::string inner = "env TERM=tmux-256color LANG=C.UTF-8 " + Quoted(keytest_.string()) +
-                              "; echo keytest-exit=$?; sleep 60";
+  void Start(int width, int height, const std::string& term = "tmux-256color",
+             const std::string& options = "") {
+    const std::string inner = "env TERM=" + term + " LANG=C.UTF-8 " + Quoted(keytest_.string()) +
+                              options + "; echo keytest-exit=$?; sleep 60";
     Tmux("new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
          Quoted(inner));
   }
@@ -117,6 +118,26 @@ TEST_F(KeysEndToEnd, KeysArriveAsDosCodesAndTheTerminalIsRestored) {
   EXPECT_EQ(after.find("1: 0 59"), std::string::npos) << after;
 }
 
+TEST_F(KeysEndToEnd, GlyphsAndColoursReachTheTerminal) {
+  struct Case { std::string term, colours; };
+  // Sixteen foregrounds where the terminal has them (93 bright yellow),
+  // bold yellow where it has eight.
+  const Case cases[] = {{"tmux-256color", "\x1b[93m\x1b[44m"}, {"linux", "\x1b[1m\x1b[33m\x1b[44m"}};
+  for (const Case& c : cases) {
+    Start(100, 30, c.term, " --glyphs");
+    std::string last;
+    ASSERT_TRUE(WaitForText("bereit", &last)) << last;
+    const std::string screen = Tmux("capture-pane -p -e");
+    const std::string glyphs =
+        "\u263a\u2191\u2193\u2190\u2302\u2554\u2550\u2557\u00e4\u00df\u2591\u2588\u00a0|";
+    EXPECT_NE(screen.find(c.colours + glyphs), std::string::npos) << c.term << "\n" << screen;
+    EXPECT_NE(screen.find("\x1b[5m"), std::string::npos) << c.term << "\n" << screen;
+    Tmux("send-keys q");
+    EXPECT_TRUE(WaitForText("keytest-exit=0", &last)) << last;
+    Tmux("kill-server");
+  }
+}
+
 TEST_F(KeysEndToEnd, SmallTerminalShowsHintUntilItGrows) {
   Start(60, 20);
   std::string last;
@@ -131,17 +152,21 @@ TEST_F(KeysEndToEnd, SmallTerminalShowsHintUntilItGrows) {
   EXPECT_TRUE(WaitForText("keytest-exit=0", &last)) << last;
 }
 
-TEST_F(KeysEndToEnd, TerminateSignalRestoresAndExitsWith128PlusSignal) {
-  Start(100, 30);
-  std::string last;
-  ASSERT_TRUE(WaitForText("bereit", &last)) << last;
-  // The pane's shell started keytest: signal exactly that child.
-  const std::string shell = Tmux("display-message -p '#{pane_pid}'");
-  const std::string pid = Output("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " -x keytest");
-  ASSERT_GT(std::atoi(pid.c_str()), 0) << shell;
-  ASSERT_EQ(kill(std::atoi(pid.c_str()), SIGTERM), 0);
-  ASSERT_TRUE(WaitForText("keytest-exit=143", &last)) << last;
-  EXPECT_EQ(Screen().find("bereit"), std::string::npos);
+TEST_F(KeysEndToEnd, SignalsRestoreAndExitWith128PlusSignal) {
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    Start(100, 30);
+    std::string last;
+    ASSERT_TRUE(WaitForText("bereit", &last)) << last;
+    // The pane's shell started keytest: signal exactly that child.
+    const std::string shell = Tmux("display-message -p '#{pane_pid}'");
+    const std::string pid =
+        Output("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " -x keytest");
+    ASSERT_GT(std::atoi(pid.c_str()), 0) << shell;
+    ASSERT_EQ(kill(std::atoi(pid.c_str()), sig), 0);
+    ASSERT_TRUE(WaitForText("keytest-exit=" + std::to_string(128 + sig), &last)) << sig << "\n" << last;
+    EXPECT_EQ(Screen().find("bereit"), std::string::npos) << sig;
+    Tmux("kill-server");
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "common/articles.h"
 #include "common/log.h"
+#include "common/users.h"
 #include "common/settings.h"
 #include "common/users.h"
 #include "platform/clock.h"

@@ -9,8 +9,8 @@
 #include "common/cashbook.h"
 #include "common/users.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "tests/files/tempdir.h"
-#include "tests/records/doubles.h"
 
 namespace verkado {
 namespace {
@@ -30,6 +30,11 @@ struct ClockedDir : ::testing::Test {
       if (f->IsOpen()) f->Close();
   }
 };
+
+std::string Padded(std::string s) {
+  s.resize(80, ' ');
+  return s;
+}
 
 std::vector<CashBookRecord> Bookings() {
   dos::RecordFile f;
@@ -155,9 +160,12 @@ TEST_F(ClockedDir, CashBookNotCreatable) {
   SetClock(2000);
   Basket({"a"});
   fs::create_directory("CBASE2.SDB");
-  testscreen::Text().clear();
+  platform::headless::Reset();
   EXPECT_FALSE(BookBasket("A", "R"));
-  EXPECT_EQ(testscreen::Text(), "\nVerkReports: Fehler bei der Dateierstellung [Cbase2.SDB]\n\n");
+  EXPECT_EQ(platform::RowText(1), std::string(80, ' '));
+  EXPECT_EQ(platform::RowText(2), Padded("VerkReports: Fehler bei der Dateierstellung [Cbase2.SDB]"));
+  EXPECT_EQ(platform::WhereY(), 4);
+  EXPECT_TRUE(Bookings().empty());
 }
 
 TEST(CancelBooking, MarksAmountSignAndText) {
@@ -276,9 +284,10 @@ TEST_F(ClockedDir, TurnoverFileNotCreatable) {
   bool created = false;
   ASSERT_TRUE(OpenUserFile(created));
   fs::create_directory("USERX1.SDB");
-  testscreen::Text().clear();
+  platform::headless::Reset();
   EXPECT_FALSE(EnsureTurnoverFile());
-  EXPECT_EQ(testscreen::Text(), "FEHLER: Umsatzanalyse (1)\n");
+  EXPECT_EQ(platform::RowText(2), Padded("FEHLER: Umsatzanalyse (1)"));
+  EXPECT_EQ(platform::WhereY(), 3);
 }
 
 TEST(TimeTexts, Arithmetic) {

@@ -1,0 +1,17 @@
+// The shared data generator of the benchmarks: shop directories with many
+// articles, customers and bookings, written in large blocks.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace benchdata {
+
+// A fresh directory below the system's temporary directory.
+std::string MakeShopDir(const std::string& name);
+
+// Each writes the named file in `dir` from scratch with `count` records.
+void WriteArticles(const std::string& dir, int64_t count);   // "ABASE.SDB"
+void WriteCustomers(const std::string& dir, int64_t count);  // "KUNDEN.SDB"
+void WriteBookings(const std::string& dir, int64_t count);   // "CBASE2.SDB"
+
+}  // namespace benchdata

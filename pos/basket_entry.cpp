@@ -1,0 +1,105 @@
+// Selling one article: availability, quantity, open price, line discount,
+// stock and promotion, and the line put at the front of the basket.
+#include <string>
+
+#include "common/articles.h"
+#include "common/basket.h"
+#include "common/screen.h"
+#include "common/settings.h"
+#include "platform/console.h"
+#include "pos/sale.h"
+#include "pos/session.h"
+
+namespace verkado {
+namespace {
+
+void At(int x, int y, int fg, int bg, std::string_view text) {
+  platform::GotoXY(x, y);
+  platform::TextBackground(bg);
+  platform::TextColor(fg);
+  platform::Write(text);
+}
+
+void ClearMessageRow() {
+  platform::GotoXY(1, 7);
+  platform::TextBackground(platform::Magenta);
+  platform::ClrEol();
+}
+
+void ShowStockLimit(int stock, int colour) {
+  At(61, 7, colour, platform::Magenta, "Maximal " + std::to_string(stock) + "!");
+}
+
+int ReadQuantity(int stock, double price) {
+  const Settings& s = settings();
+  if (s.barcodeautoeinzel) return 1;
+  const bool limited = price > 0 && s.warenwirtschaft;
+  int q = EditNumber(69, 8);
+  while (limited && q > stock) {
+    ShowStockLimit(stock, platform::White);
+    q = EditNumber(69, 8);
+  }
+  return q;
+}
+
+double ReadOpenPrice() {
+  const Settings& s = settings();
+  At(58, 7, platform::White, platform::Magenta, "Preis pro St\x81" "ck: ");
+  At(58, 8, s.colourInput, s.colourWork, "=>Preis:        " + s.currencyText);
+  return EditAmount(67, 8);
+}
+
+// Line discount, stock and promotion of a line that is not a refund.
+void SettleLine(BasketRecord& line, int quantity) {
+  const Settings& s = settings();
+  const SessionState& st = session();
+  const double discounted = RunDiscountLoop(line.lineTotal);
+  if (discounted != line.lineTotal) {
+    line.lineTotal = discounted;
+    line.unitPrice = line.lineTotal / quantity;
+    ShowAmountLarge(line.lineTotal);
+  }
+  const int index = st.currentArticleIndex;
+  SearchArticleIndex("", true);  // brings the cache up to date before our own write
+  ArticleRecord article = ReadArticle(index);
+  if (s.warenwirtschaft) {
+    const int left = article.stock - quantity;
+    article.stock = static_cast<int16_t>(left < 0 ? 0 : left);
+  }
+  WriteArticle(index, article);
+  NoteArticleWritten();
+  if (s.optimierung) {
+    PromoteArticle(index);
+    NoteArticlePromoted(index);
+  }
+}
+
+}  // namespace
+
+void AddArticleToBasket() {
+  const Settings& s = settings();
+  SessionState& st = session();
+  At(61, 8, s.colourInput, s.colourWork, "Anzahl:     Stk.");
+  const int stock = st.currentArticle.stock;
+  double price = st.pendingLine.unitPrice;
+  if (!(stock > 0 || price < 0)) {
+    At(53, 7, platform::LightGray, platform::Magenta, "Artikel nicht verf\x81gbar!");
+    return;
+  }
+  if (price > 0 && s.warenwirtschaft) ShowStockLimit(stock, platform::Black);
+  const int quantity = ReadQuantity(stock, price);
+  if (price == 0) {
+    price = ReadOpenPrice();
+    st.pendingLine.unitPrice = price;
+  }
+  if (quantity <= 0) return;
+  BasketRecord& line = st.pendingLine;
+  line.quantity = static_cast<int16_t>(quantity);
+  line.lineTotal = quantity * price;
+  if (price >= 0) SettleLine(line, quantity);
+  InsertBasketLine(line);
+  st.basketNotEmpty = true;
+  ClearMessageRow();
+}
+
+}  // namespace verkado

@@ -1,0 +1,129 @@
+// The discount dialogue of a line and of the whole sale: a percentage, or
+// the final price, confirmed or corrected.
+#include <string>
+
+#include "common/log.h"
+#include "common/screen.h"
+#include "common/settings.h"
+#include "common/texts.h"
+#include "platform/console.h"
+#include "pos/sale.h"
+#include "pos/session.h"
+
+namespace verkado {
+namespace {
+
+void Row(int y, int fg, int bg, std::string_view text) {
+  platform::GotoXY(1, y);
+  platform::TextBackground(bg);
+  platform::TextColor(fg);
+  platform::Write(text);
+}
+
+void AlertRow(std::string_view text) {
+  const Settings& s = settings();
+  Row(1, s.colourAlertText, s.colourAlertBack, text);
+}
+
+void ShowLimit() {
+  AlertRow(std::string(20, ' '));
+  AlertRow("Maximal " + std::to_string(settings().maximalrabatt) + "% !");
+}
+
+double ReadPercent() {
+  Row(2, platform::White, platform::Black, "%                   ");
+  return EditAmount(4, 2);
+}
+
+double ReadFinalPrice() {
+  Row(2, platform::White, platform::Black, std::string(20, ' '));
+  Row(2, platform::White, platform::Black, settings().currencyText);
+  return EditAmount(4, 2);
+}
+
+// The final price becomes a percentage; no price below A exists when A is not
+// above 0, so then there is nothing to ask.
+double PercentFromFinalPrice(double amount) {
+  if (amount <= 0) return 0;
+  AlertRow("     Endpreis       ");
+  for (;;) {
+    const double price = ReadFinalPrice();
+    if (price >= amount) continue;
+    const double percent = price > 0 ? 100 - price / (amount / 100) : 0;
+    if (percent <= settings().maximalrabatt) return percent;
+    ShowLimit();
+  }
+}
+
+unsigned char ReadYesNo(bool click) {
+  for (;;) {
+    const unsigned char k = platform::ReadKey();
+    if (click) KeyClick();
+    if (k == 'J' || k == 'j' || k == 'N' || k == 'n') return k;
+  }
+}
+
+void Confirm(double amount, double percent) {
+  SessionState& st = session();
+  const Settings& s = settings();
+  const double result = amount - amount / 100 * percent;
+  Row(3, platform::White, platform::Black, std::string(20, ' '));
+  Row(3, platform::White, platform::Black, FormatAmount(percent, 1) + "% Rabatt");
+  ShowAmountLarge(result);
+  Row(4, platform::White, platform::Black, " Ist das OK? (J/N)  ");
+  AttentionTone();
+  const unsigned char answer = ReadYesNo(true);
+  if (answer == 'J' || answer == 'j') {
+    st.discountResult = result;
+    LogEvent("003",
+             AmountText(percent) + "% Rabatt gegeben auf " + AmountText(amount) + s.currencyText +
+                 "=" + AmountText(result) + s.currencyText,
+             "");
+    return;
+  }
+  Row(4, platform::White, platform::Black, "KORREKTUR??? (J/N)  ");
+  const unsigned char again = ReadYesNo(false);
+  if (again == 'J' || again == 'j')
+    st.discountRetry = true;
+  else
+    st.discountResult = amount;
+}
+
+void AskDiscount(double amount) {
+  AlertRow("   Rabatt geben     ");
+  double percent = ReadPercent();
+  while (percent > settings().maximalrabatt) {
+    ShowLimit();
+    percent = ReadPercent();
+  }
+  if (percent == 0) percent = PercentFromFinalPrice(amount);
+  if (percent <= 0) {
+    session().discountResult = amount;
+    return;
+  }
+  Confirm(amount, percent);
+}
+
+}  // namespace
+
+void DiscountDialog(double amount) {
+  SessionState& st = session();
+  ShowAmountLarge(amount);
+  st.discountResult = amount;
+  // An amount of 0 cannot be lowered: the dialogue has nothing to ask.
+  if (settings().rabatt && amount != 0) AskDiscount(amount);
+  platform::TextColor(platform::White);
+  platform::TextBackground(platform::Black);
+}
+
+double RunDiscountLoop(double amount) {
+  SessionState& st = session();
+  do {
+    st.discountRetry = false;
+    DiscountDialog(amount);
+    ClearDialogArea();
+  } while (st.discountRetry);
+  return st.discountResult;
+}
+
+}  // namespace verkado

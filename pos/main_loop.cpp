@@ -1,0 +1,285 @@
+// The sale cycles of the till, the entry line's key loop with its clock and
+// idle timer, and the command keys.
+#include "pos/main_loop.h"
+
+#include <string>
+
+#include "common/basket.h"
+#include "common/log.h"
+#include "common/records.h"
+#include "common/screen.h"
+#include "common/settings.h"
+#include "common/texts.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/sound.h"
+#include "pos/login.h"
+#include "pos/main_screen.h"
+#include "pos/pending_hooks.h"
+#include "pos/sale.h"
+#include "pos/session.h"
+#include "pos/shutdown.h"
+#include "pos/working_time.h"
+
+namespace verkado {
+namespace {
+
+using namespace platform;
+
+constexpr int kEntryColumn = 23;
+constexpr int kLastColumn = 76;
+constexpr int kPollMs = 10;  // between looks at the keyboard while idle
+
+void Put(int x, int y, std::string_view text) {
+  GotoXY(x, y);
+  Write(text);
+}
+
+int MinuteOf(const std::string& timeCompact) { return std::stoi(timeCompact.substr(2, 2)); }
+
+// The clock in the status line: hours in blue, minutes in yellow.
+void ShowClock(const std::string& timeCompact) {
+  TextBackground(settings().colourPanel);
+  TextColor(Blue);
+  Put(35, 21, timeCompact.substr(0, 2));
+  TextColor(Yellow);
+  Put(37, 21, timeCompact.substr(2, 2));
+  TextColor(LightGray);
+}
+
+// Shows the clock and starts the screen saver until a key is there (or an
+// automatic Enter is pending).
+void WaitForKey(IdleTimer& idle, int column, bool autoEnter) {
+  std::string shown;
+  for (;;) {
+    const std::string now = TimeCompact();
+    if (now != shown) {
+      CursorOff();
+      ShowClock(now);
+      shown = now;
+      if (idle.Due(MinuteOf(now), session().screenSaverEnabled)) {
+        RunScreenSaver();
+        shown.clear();
+      }
+      CursorOn();
+      GotoXY(column, 8);
+      Flush();
+    }
+    if (autoEnter || KeyPressed()) return;
+    Delay(kPollMs);
+  }
+}
+
+void TypeCharacter(unsigned char key, int& column, bool& autoEnter) {
+  SessionState& st = session();
+  const Settings& s = settings();
+  st.entry += static_cast<char>(key);
+  if (s.livesuche) SearchArticle(st.entry);
+  TextColor(s.colourInput);
+  GotoXY(column, 8);
+  Write(std::string(1, static_cast<char>(key)));
+  if (++column > kLastColumn) {
+    column = kLastColumn;
+    Write("\a");
+  }
+  if (s.barcodeautoreturn > 0 && st.entry.size() == static_cast<size_t>(s.barcodeautoreturn) &&
+      st.entry[0] != '#') {
+    autoEnter = true;
+  }
+}
+
+void EraseCharacter(int& column) {
+  SessionState& st = session();
+  if (column <= kEntryColumn) return;
+  if (!st.entry.empty()) st.entry.pop_back();
+  DrawEntryLine();
+  --column;
+  if (settings().livesuche) SearchArticle(st.entry);
+  TextColor(settings().colourInput);
+}
+
+void ToggleDiscount() {
+  settings().rabatt = !settings().rabatt;
+  WriteDiscountIndicator();
+}
+
+void ToggleSingleQuantity() {
+  settings().barcodeautoeinzel = !settings().barcodeautoeinzel;
+  WriteSingleIndicator();
+}
+
+void ShowFigures() {
+  const SessionState& st = session();
+  if (st.debug) {
+    ShowTurnoverDebug();
+  } else if (st.userActive && !st.goodsReceiptActive) {
+    ShowTodayFigures();
+  }
+}
+
+void ScrollBasket(int step) {
+  session().basketScroll += step;
+  ShowBasket();
+}
+
+void AskPartner(bool customer) {
+  const Settings& s = settings();
+  TextBackground(s.colourPanel);
+  TextColor(Yellow);
+  Put(30, 15, customer ? " Es ist kein Kunde  " : " Lieferant ist nicht");
+  Put(30, 16, " zugeordnet.M\x94" "chten ");
+  Put(30, 17, " Sie dies jetzt     ");
+  Put(30, 18, " nachholen  (J)/(N) ");
+}
+
+}  // namespace
+
+void IdleTimer::Restart(int minute, int idleMinutes) {
+  target = minute + idleMinutes;
+  if (target > 59) target -= 60;
+}
+
+bool IdleTimer::Due(int minute, bool saverEnabled) {
+  if (minute != target || !saverEnabled) return false;
+  target = kStarted;
+  return true;
+}
+
+char ReadYesNo() {
+  for (;;) {
+    const unsigned char key = ReadKey();
+    KeyClick();
+    if (key == 0) {
+      ReadKey();  // an extended key's scan code is no answer
+      continue;
+    }
+    if (key == 'J' || key == 'j') return 'J';
+    if (key == 'N' || key == 'n') return 'N';
+  }
+}
+
+void PartnerQuestion() {
+  SessionState& st = session();
+  const Settings& s = settings();
+  if (st.mode == ModeSale && !s.kundendatenbank) return;
+  bool again = true;
+  while (again && st.partner.line2.empty() && !st.staffPurchase) {
+    AskPartner(st.mode == ModeSale);
+    AttentionTone();
+    const char answer = ReadYesNo();
+    TextBackground(s.colourWork);
+    for (int row = 15; row <= 18; ++row) Put(30, row, kBlank20);
+    if (answer == 'J') {
+      if (st.mode == ModeSale) CustomerDatabaseScreen();
+      if (st.mode == ModeOrder) SupplierDatabaseScreen();
+    }
+    again = answer != 'N' && s.kundendatenbank;
+  }
+}
+
+void RunCommandKey(unsigned char scan) {
+  SessionState& st = session();
+  switch (scan) {
+    case key::F2: RepeatLogin(); break;
+    case key::F3: Logout(); break;
+    case key::F5:
+      if (!st.goodsReceiptActive) st.finishInput = true;
+      break;
+    case key::F6: ShowFigures(); break;
+    case key::F8: ToggleDiscount(); break;
+    case key::F9: ToggleSingleQuantity(); break;
+    case key::F10: EndTill(false); break;
+    case key::Up: ScrollBasket(-1); break;
+    case key::Down: ScrollBasket(1); break;
+    case key::CtrlF1 + 9: EndTill(true); break;
+    // F1 help, F4 partner screens, F7 and Ctrl+F7 cancellations, Ctrl+F1 and
+    // Ctrl+F2 messages: their screens are not built yet.
+    default: break;
+  }
+}
+
+void InputCycle() {
+  SessionState& st = session();
+  const Settings& s = settings();
+  CursorOff();
+  int column = kEntryColumn;
+  st.entry.clear();
+  bool autoEnter = false;
+  st.priceEditing = false;
+  TextBackground(s.colourPanel);
+  TextColor(Black);
+  GotoXY(kEntryColumn, 8);
+  IdleTimer idle;
+  for (;;) {
+    idle.Restart(MinuteOf(TimeCompact()), s.bildschirmschoner);
+    WaitForKey(idle, column, autoEnter);
+    unsigned char key;
+    if (autoEnter && s.barcodemodus) {
+      key = key::Enter;
+      autoEnter = false;
+    } else {
+      key = ReadKey();
+      AttentionTone();
+    }
+    if (st.redraw) DrawMainScreen();
+    if (key == 0) {
+      RunCommandKey(ReadKey());
+      if (st.finishInput) return;
+    } else if (key == key::Backspace) {
+      EraseCharacter(column);
+    } else if (key == key::Tab) {
+      return;
+    } else if (key == key::Enter) {
+      AcceptArticle();
+      return;
+    } else if (key > 31) {
+      TypeCharacter(key, column, autoEnter);
+    }
+  }
+}
+
+void MainLoop() {
+  SessionState& st = session();
+  st.endRequested = false;
+  do {
+    st.finishInput = false;
+    StartBasket();
+    st.basketNotEmpty = false;
+    DrawMainScreen();
+    ShowAmountLarge(0);
+    do {
+      st.entry.clear();
+      DrawEntryLine();
+      InputCycle();
+    } while (!st.finishInput);
+    if (st.userActive && st.basketNotEmpty) {
+      PartnerQuestion();
+      ShowBasket();
+      Checkout();
+      st.staffPurchase = false;
+    } else if (st.basketNotEmpty) {
+      // Nobody may check this basket out: its lines go, so their stock comes back.
+      GiveBackBasketStock();
+    }
+    DiscardBasket();
+  } while (!st.endRequested);
+}
+
+void ShowTurnoverDebug() {
+  dos::RecordFile file;
+  if (!file.Open("USERX1.SDB", UserTurnoverRecord::kSize)) return;
+  std::vector<uint8_t> bytes(UserTurnoverRecord::kSize);
+  for (int64_t i = 0, n = file.Count(); i < n; ++i) {
+    file.Read(i, bytes);
+    const auto r = Decode<UserTurnoverRecord>(bytes);
+    GotoXY(1, 2);
+    WriteLn("DEBUGGER - Verkado debugmode USERX1.sdb");
+    GotoXY(1, 3);
+    WriteLn(r.date + "//" + r.userNumber + "//" + FormatAmount(r.turnover));
+    while (ReadKey() != ' ') {
+    }
+  }
+  file.Close();
+}
+
+}  // namespace verkado

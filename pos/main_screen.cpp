@@ -1,0 +1,174 @@
+// Draws the till's main screen from the message table of the current mode.
+#include "pos/main_screen.h"
+
+
+#include "common/screen.h"
+#include "common/settings.h"
+#include "platform/console.h"
+#include "pos/session.h"
+
+namespace verkado {
+namespace {
+
+using namespace platform;
+
+constexpr char kLightShade = '\xb0';
+constexpr char kMediumShade = '\xb1';
+constexpr char kDoubleLine = '\xcd';
+constexpr int kEntryColumn = 23;
+constexpr int kWindowWidth = 76;
+
+std::string Padded(std::string_view text, size_t width) {
+  std::string s(text.substr(0, width));
+  s.resize(width, ' ');
+  return s;
+}
+
+struct ModeTexts {
+  std::string_view modeText, f4, f5, shortLabel;
+};
+
+ModeTexts TextsOfMode(int mode) {
+  switch (mode) {
+    case ModeOrder: return {"LIEF.:", "F4=Lief.", "F5 -> Bestellen", "LIEF.:"};
+    case ModeGoodsReceipt: return {"MODUS: WARENEINGANG", "        ", "               ", "MODUS:"};
+    case ModePriceEditor: return {"MODUS: PREIS-EDITOR", "        ", "               ", "MODUS:"};
+    default: return {"KUNDE:", "F4=Kunde", "F5 -> Abschluss", "KUNDE:"};
+  }
+}
+
+std::string StatusLine2() {
+  std::string s(75, ' ');
+  for (int column : {12, 24, 33, 40, 56, 68}) s[column - 1] = kLightShade;
+  s[34 - 1] = kMediumShade;
+  s[39 - 1] = kMediumShade;
+  s.replace(35 - 1, 4, "ado2");
+  return s;
+}
+
+void Put(int x, int y, std::string_view text) {
+  GotoXY(x, y);
+  Write(text);
+}
+
+void ClearRow(int y) {
+  GotoXY(1, y);
+  ClrEol();
+}
+
+}  // namespace
+
+MessageTable& messageTable() {
+  static MessageTable table;
+  return table;
+}
+
+void FillMessageTable() {
+  const ModeTexts texts = TextsOfMode(session().mode);
+  MessageTable& m = messageTable();
+  m.panelLabel = Padded(texts.modeText, 32);
+  m.statusLine1 = m.panelLabel + kLightShade + kMediumShade + "Verk" + kMediumShade + kLightShade +
+                  "BENUTZER:" + std::string(26, ' ');
+  m.statusLine2 = StatusLine2();
+  m.f4Label = std::string(texts.f4);
+  m.f5Label = std::string(texts.f5);
+  m.shortLabel = std::string(texts.shortLabel);
+}
+
+void DrawEntryLine() {
+  const Settings& s = settings();
+  TextColor(s.colourInput);
+  TextBackground(s.colourWork);
+  Put(1, 8, Padded(kEntryPrompt, kWindowWidth));
+  // Only what fits on the line: a longer entry would run into the frame below.
+  Put(kEntryColumn, 8, std::string_view(session().entry).substr(0, kWindowWidth - kEntryColumn + 1));
+}
+
+void WriteModeStatus() {
+  TextColor(Black);
+  TextBackground(settings().colourPanel);
+  Put(1, 21, messageTable().panelLabel);
+}
+
+void WriteUserField(std::string_view name, bool noUser) {
+  TextColor(Black);
+  TextBackground(settings().colourPanel);
+  Put(40, 21, std::string(1, kLightShade) + "BENUTZER:" + std::string(26, ' '));
+  TextColor(noUser ? LightRed : White);
+  Put(50, 21, name);
+}
+
+void WriteSingleIndicator() {
+  TextColor(LightCyan);
+  TextBackground(Blue);
+  Put(35, 22, settings().barcodeautoeinzel ? " " : "S");
+}
+
+void WriteDiscountIndicator() {
+  TextColor(LightCyan);
+  TextBackground(Blue);
+  Put(36, 22, settings().rabatt ? "R" : " ");
+}
+
+void DrawMainScreen() {
+  const Settings& s = settings();
+  const SessionState& st = session();
+  const MessageTable& m = messageTable();
+
+  Window(1, 1, kScreenWidth, kScreenHeight);
+  TextColor(Black);
+  TextBackground(LightGray);
+  ClrScr();
+  DrawFrame(1, 1, 24, 78, "d");
+
+  Window(2, 2, 77, 23);
+  TextBackground(s.colourWork);
+  ClrScr();
+  TextBackground(s.colourPanel);
+  for (int row = 1; row <= 6; ++row) ClearRow(row);
+  TextBackground(Magenta);
+  ClearRow(7);
+
+  TextColor(s.colourInput);
+  TextBackground(s.colourPanel);
+  const std::string doubleLine(kWindowWidth, kDoubleLine);
+  Put(1, 6, doubleLine);
+  Put(1, 9, doubleLine);
+
+  TextColor(Black);
+  ClearRow(21);
+  ClearRow(22);
+  Put(1, 21, m.statusLine1);
+  Put(1, 22, m.statusLine2);
+
+  TextColor(s.colourInput);
+  Put(7, 21, (st.partner.salutation + " " + st.partner.line2).substr(0, 25));
+  Put(50, 21, st.currentUserName);
+  Put(1, 22, "F2=Anmelden");
+  Put(13, 22, "F3=Abmelden");
+  Put(25, 22, m.f4Label);
+  TextBackground(Blue);
+  Put(35, 22, "    ");
+  TextBackground(s.colourPanel);
+  Put(41, 22, m.f5Label);
+  Put(57, 22, "F10 -> EXIT");
+  Put(69, 22, "F1 -> ");
+  TextColor(LightRed);
+  Write("?");
+
+  TextBackground(s.colourWork);
+  ClearRow(8);
+  DrawEntryLine();
+  session().redraw = false;
+
+  TextColor(LightCyan);
+  TextBackground(Blue);
+  if (!s.barcodeautoeinzel) Put(35, 22, "S");
+  if (s.rabatt) Put(36, 22, "R");
+  TextBackground(s.colourPanel);
+  Put(70, 21, "Verkado");
+  TextColor(s.colourPanel);
+  TextBackground(s.colourWork);
+}
+
+}  // namespace verkado

@@ -1,0 +1,54 @@
+// The payment dialogue: cash given in one or more entries, change or the amount still missing.
+#include <string>
+
+#include "common/log.h"
+#include "common/screen.h"
+#include "common/settings.h"
+#include "common/texts.h"
+#include "platform/console.h"
+#include "pos/sale.h"
+#include "pos/session.h"
+
+namespace verkado {
+namespace {
+
+void Row(int y, int fg, int bg, std::string_view text) {
+  platform::GotoXY(1, y);
+  platform::TextBackground(bg);
+  platform::TextColor(fg);
+  platform::Write(text);
+}
+
+void ShowChange(double due, double given, double change) {
+  const std::string& currency = settings().currencyText;
+  Row(3, platform::White, platform::Black, "     R\x81" "ckgeld       ");
+  Row(4, platform::White, platform::Black, std::string(20, ' '));
+  if (change > -0.01)
+    Row(4, platform::White, platform::Black, currency + " " + FormatAmount(change));
+  else
+    Row(4, platform::White, platform::Black, "Es fehlen " + currency + " " + FormatAmount(due - given));
+}
+
+}  // namespace
+
+void PaymentDialog() {
+  SessionState& st = session();
+  const Settings& s = settings();
+  const double due = st.amountDue;
+  st.amountPaid = 0;
+  st.exactPayment = false;
+  do {
+    Row(1, s.colourAlertText, s.colourAlertBack, "  Betrag gegeben    ");
+    Row(2, platform::White, platform::Black, std::string(20, ' '));
+    Row(2, platform::White, platform::Black, s.currencyText);
+    st.amountPaid += EditAmount(4, 2);
+    if (st.amountPaid == 0) st.exactPayment = true;
+    st.change = st.amountPaid - due;
+    ShowChange(due, st.amountPaid, st.change);
+  } while (!(st.change > -0.01 || st.exactPayment));
+  if (!st.partner.line2.empty())
+    LogEvent("010", "Kunde dem Kauf zugeordnet:" + st.partner.line2, st.partner.customerNumberText);
+  LogEvent("005", "Bezahlt: Rechnungsbetrag", AmountText(due));
+}
+
+}  // namespace verkado

@@ -1,0 +1,166 @@
+// The printer: opening the port named by "druckerport" with the not-ready
+// dialogue, the document head, and the order and delivery-note list.
+#include <string>
+
+#include "common/log.h"
+#include "common/screen.h"
+#include "common/settings.h"
+#include "common/texts.h"
+#include "platform/console.h"
+#include "platform/devices.h"
+#include "pos/printing.h"
+#include "pos/sale.h"
+#include "pos/session.h"
+
+namespace verkado {
+namespace {
+
+platform::Port& printer() {
+  static platform::Port port;
+  return port;
+}
+
+void Row22(int fg, std::string_view text) {
+  platform::GotoXY(1, 22);
+  platform::TextBackground(settings().colourPanel);
+  platform::TextColor(fg);
+  platform::Write(text);
+}
+
+void ClearRow22() {
+  platform::GotoXY(1, 22);
+  platform::TextBackground(settings().colourPanel);
+  platform::ClrEol();
+}
+
+// Enter: try again; Escape: give up. Other keys are ignored.
+bool AskRetry(std::string_view question) {
+  ClearRow22();
+  Row22(platform::LightRed, question);
+  KeyClick();
+  AttentionTone();
+  for (;;) {
+    const unsigned char k = platform::ReadKey();
+    if (k == 13) return true;
+    if (k == 27) return false;
+  }
+}
+
+void Blank(int lines) {
+  for (int i = 0; i < lines; ++i) PrintLine("");
+}
+
+void PrintAddress() {
+  const Partner& p = session().partner;
+  PrintLine(p.salutation == "Herr" ? "Herrn" : p.salutation);
+  PrintLine(p.line2);
+  PrintLine(p.line3);
+  PrintLine(p.line4);
+  Blank(2);
+}
+
+void PrintListHeading(std::string_view title, std::string_view intro) {
+  PrintLine(title);
+  PrintLine("");
+  PrintLine(intro);
+  PrintLine("");
+  PrintLine("Nr.Artikel                               Bestellnummer        Anzahl ");
+}
+
+}  // namespace
+
+std::string PrinterPortName() { return UpperText(settings().druckerport); }
+
+bool OpenPrinter() {
+  ClearRow22();
+  // Only the five port names reach a device; the setting never becomes a path.
+  while (!printer().Open(PrinterPortName())) {
+    if (!AskRetry(">>>>>>> BITTE \x9a" "BERPR\x9a" "FEN SIE IHREN DRUCKER! Abbruch:[ESC] / OK:[RETURN]"))
+      return false;
+  }
+  return true;
+}
+
+void ClosePrinter() { printer().Close(); }
+
+bool PrintLine(std::string_view text) {
+  std::string bytes(text);
+  bytes += "\r\n";
+  return printer().Write(bytes);
+}
+
+void PrintFormFeed() { PrintLine("\x0c"); }
+
+std::string PadLeft(const std::string& s, size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+std::string LineNumberText(size_t number) {
+  const std::string n = std::to_string(number);
+  return n.size() == 1 ? "0" + n : n;
+}
+
+std::string QuantityText(int quantity) { return PadLeft(std::to_string(quantity), 4) + " Stk."; }
+
+bool IsPageEnd(size_t lineNumber) { return lineNumber > 25 && (lineNumber - 1) % 25 == 0; }
+
+bool PrintHeader() {
+  SessionState& st = session();
+  while (!PrintLine("")) {
+    if (!AskRetry("IST AN " + settings().druckerport +
+                  " EIN DRUCKER ANGESCHLOSSEN? IST ER BEREIT? [RETURN] / [ESC]"))
+      return false;
+  }
+  ClearRow22();
+  Row22(platform::Black, st.mode == ModeSale ? "Rechnungsdruck - Bitte warten..."
+                                             : "Bestellungsdruck-Bitte warten...");
+  Blank(9);
+  PrintAddress();
+  PrintLine(std::string(57, ' ') + "Datum:" + DateText());
+  if (st.partner.customerNumber > 0)
+    PrintLine(std::string(50, ' ') + "Kundennummer:" + std::to_string(st.partner.customerNumber));
+  if (st.staffPurchase) {
+    PrintLine("");
+    PrintListHeading("L I E F E R S C H E I N", "Wir liefern Ihnen die folgenden Artikel:");
+  } else if (st.mode == ModeSale) {
+    PrintLine(std::string(54, ' ') + "Verk.Nr.:" + st.currentUserNumber);
+    PrintLine(std::string(54, ' ') + "#00" + st.receiptNumber);
+    PrintLine("");
+    PrintLine("Nr.Artikel                          Einzelpreis  Anzahl  MwSt.     Summe   ");
+  } else {
+    const std::string& ours = st.partner.shopCustomerNumber;
+    PrintLine(ours.empty() ? "" : std::string(43, ' ') + "Unsere Kundennummer:" + ours);
+    PrintLine("");
+    PrintListHeading("B E S T E L L U N G", "Hiermit bestellen wir die folgenden Artikel:");
+  }
+  PrintLine(std::string(75, '_'));
+  return true;
+}
+
+void PrintList() {
+  if (!OpenPrinter()) return;
+  if (!PrintHeader()) {
+    ClosePrinter();
+    return;
+  }
+  const std::vector<BasketRecord> lines = SaleLines();
+  const size_t n = lines.size();
+  for (size_t k = n; k-- > 0;) {
+    const BasketRecord& line = lines[k];
+    const size_t number = n - k;
+    PrintLine(LineNumberText(number) + " " + line.name + "      " + PadLeft(line.orderNumber, 20) + "  " +
+              QuantityText(line.quantity));
+    if (IsPageEnd(number)) {
+      PrintFormFeed();
+      if (!PrintHeader()) {
+        ClosePrinter();
+        return;
+      }
+    }
+  }
+  PrintFormFeed();
+  LogEvent("106", "Bestellung gedruckt, Korb leer", "");
+  ClosePrinter();
+}
+
+}  // namespace verkado

@@ -1,0 +1,113 @@
+// The end of the till: confirmation with the basket's stock given back,
+// daily close, logout, the goodbye line and the exit batch file.
+#include "pos/shutdown.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/articles.h"
+#include "common/basket.h"
+#include "common/log.h"
+#include "common/records.h"
+#include "common/screen.h"
+#include "common/settings.h"
+#include "platform/console.h"
+#include "pos/login.h"
+#include "pos/main_loop.h"
+#include "pos/main_screen.h"
+#include "pos/pending_hooks.h"
+#include "pos/sale.h"
+#include "pos/session.h"
+#include "pos/startup.h"
+
+namespace verkado {
+namespace {
+
+using namespace platform;
+
+void Put(int x, int y, std::string_view text) {
+  GotoXY(x, y);
+  Write(text);
+}
+
+void ShowEndQuestion() {
+  TextBackground(Red);
+  for (int row = 15; row <= 19; ++row) Put(20, row, std::string(43, ' '));
+  TextColor(Yellow);
+  Put(23, 16, "IM WARENKORB BEFINDEN SICH ARTIKEL! ");
+  Put(23, 17, "M\x94" "chten Sie diese wirklich verwerfen");
+  Put(23, 18, "und das Programm beenden?   (J/N)   ");
+}
+
+void ShowEndingNotice() {
+  Put(23, 16, "   Das Programm wird nun beendet!    ");
+  Put(23, 17, "   BITTE GEDULDEN SIE SICH EINEN     ");
+  Put(23, 18, "   AUGENBLICK...                     ");
+}
+
+void AddStock(std::string_view name, int quantity) {
+  for (int64_t i = 0, n = ArticleCount(); i < n; ++i) {
+    ArticleRecord article = ReadArticle(i);
+    if (article.name != name) continue;
+    article.stock = static_cast<int16_t>(std::min(article.stock + quantity, 32767));
+    WriteArticle(i, article);
+  }
+}
+
+}  // namespace
+
+void GiveBackBasketStock() {
+  if (session().mode != ModeSale || !settings().warenwirtschaft) return;
+  if (!BasketFile().IsOpen()) return;
+  for (const BasketRecord& line : ReadBasket()) {
+    if (line.unitPrice > 0) AddStock(line.name, line.quantity);
+  }
+}
+
+bool ConfirmEnd() {
+  if (!session().basketNotEmpty) return true;
+  ShowEndQuestion();
+  CursorOff();
+  const char answer = ReadYesNo();
+  CursorOn();
+  if (answer == 'N') {
+    ClearRows10To20();
+    DrawEntryLine();
+    ShowAmountLarge(0);
+    ShowBasket();
+    return false;
+  }
+  ShowEndingNotice();
+  GiveBackBasketStock();
+  return true;
+}
+
+void EndTill(bool setup) {
+  SessionState& st = session();
+  if (setup) {
+    LogEvent("000", "Setup aufgerufen", "");
+    st.setupRequested = true;
+  } else {
+    st.setupRequested = false;
+  }
+  if (!ConfirmEnd()) return;
+  st.endRequested = true;
+  BasketFile().Close();  // it stays on disk; the next start empties it
+  if (!setup && settings().tagesabschluss) DailyClose();
+  Logout();
+  EndProgram();
+}
+
+void EndProgram() {
+  CloseEventLog();
+  Window(1, 1, kScreenWidth, kScreenHeight);
+  TextColor(LightGray);
+  TextBackground(Black);
+  ClrScr();
+  WriteLn("Verkado wurde ordnungsgem\x84\xe1 beendet.");
+  CursorOn();
+  WriteExitBatch(session().setupRequested);
+  throw ProgramEnd{0};
+}
+
+}  // namespace verkado

@@ -1,0 +1,276 @@
+// Start of the till: checks, start values, configuration, batch files, logo
+// and status lines, the first login, and the run up to its exit code.
+#include "pos/startup.h"
+
+#include <charconv>
+
+#include "common/articles.h"
+#include "common/config.h"
+#include "common/log.h"
+#include "common/screen.h"
+#include "common/settings.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/sound.h"
+#include "pos/login.h"
+#include "pos/main_loop.h"
+#include "pos/main_screen.h"
+#include "pos/session.h"
+
+namespace verkado {
+namespace {
+
+using namespace platform;
+
+constexpr std::string_view kBatchComment = "@REM Verkado Startprogramm - geschrieben von Verkado";
+
+std::string Padded(std::string_view text, size_t width) {
+  std::string s(text);
+  if (s.size() < width) s.resize(width, ' ');
+  return s;
+}
+
+// Only whether the file can be opened for reading matters.
+bool FileOpens(std::string_view name) {
+  dos::TextFile file;
+  return file.OpenRead(name);
+}
+
+// A whole number, or 0 when the text is none.
+int HourArgument(std::span<const std::string> args, size_t index) {
+  if (index >= args.size()) return 0;
+  const std::string& text = args[index];
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+void Put(int x, int y, std::string_view text) {
+  GotoXY(x, y);
+  Write(text);
+}
+
+void WriteBatch(std::string_view name, std::initializer_list<std::string_view> lines) {
+  dos::TextFile file;
+  if (!file.Create(name)) return;  // an unwritable directory is reported by the event log
+  for (std::string_view line : lines) file.WriteLine(line);
+  file.Close();
+}
+
+// The program's name in block letters, four rows of 39 cells.
+constexpr std::string_view kLettering[4] = {
+    "\xdb   \xdb \xdb\xdb\xdb\xdb \xdb\xdb\xdb  \xdb  \xdb  \xdb\xdb\xdb  \xdb\xdb\xdb\xdb   \xdb\xdb\xdb  ",
+    "\xdb   \xdb \xdb    \xdb  \xdb \xdb \xdb  \xdb   \xdb \xdb   \xdb \xdb   \xdb ",
+    " \xdb \xdb  \xdb\xdb\xdb  \xdb\xdb\xdb  \xdb\xdb\xdb  \xdb\xdb\xdb\xdb\xdb \xdb   \xdb \xdb   \xdb ",
+    "  \xdb   \xdb\xdb\xdb\xdb \xdb  \xdb \xdb  \xdb \xdb   \xdb \xdb\xdb\xdb\xdb   \xdb\xdb\xdb  ",
+};
+
+void ClearWholeScreen() {
+  Window(1, 1, kScreenWidth, kScreenHeight);
+  TextColor(LightGray);
+  TextBackground(Black);
+  ClrScr();
+}
+
+void RunTill(std::span<const std::string> args) {
+  SessionState& st = session();
+  Settings& s = settings();
+  ClearWholeScreen();
+  st.mode = ModeSale;
+  if (!FileOpens("Verkado.EXE")) {
+    ShowDirectoryProblem();
+    throw ProgramEnd{2};
+  }
+  FillMessageTable();
+  if (!args.empty() && args[0] == "/?") {
+    ShowVersionScreen();
+    throw ProgramEnd{0};
+  }
+  SetStartValues();
+  ApplyArguments(args);
+  ReadConfiguration();
+  if (s.bildschirmschoner == 0) st.screenSaverEnabled = false;
+  BuildAmountGlyphs();
+  ReadAdvertising();
+  if (!FileOpens("egavga.bgi")) {
+    s.logo = false;
+    st.screenSaverEnabled = false;
+  }
+  s.currencyText = s.betrag == Currency::DM ? "DM " : "EUR";
+  st.mode = ModeSale;
+  WriteStartBatch();
+  WriteExitBatch(false);
+  if (s.logo) {
+    ShowStartLogo();
+    ShowStartStatus("Starte Verkado...");
+    ShowStartStatus("Version 2.1-free vom 16.07.2000...");
+    ShowStartStatus(ConfigExists() ? "Lese Voreinstellungen..." : "Erstelle Anwendungsumgebung...");
+    ShowStartStatus("Grafik-Modus bereit...");
+  }
+  // The article operations work on their own handle of the master.
+  if (!OpenEventLog() || !OpenArticleFile()) {
+    ClearWholeScreen();  // the message must not wrap into the logo
+    ShowErrorCode(4);
+    throw ProgramEnd{2};
+  }
+  if (s.logo) ShowStartStatus("Datenbanken initialisiert...");
+  if (st.debug) ShowStartStatus("Verkado DEBUG geladen...");
+  DrawMainScreen();
+  ShowAmountLarge(0);
+  RepeatLogin();
+  DrawMainScreen();
+  ShowAmountLarge(0);
+  MainLoop();
+}
+
+}  // namespace
+
+void ShowVersionScreen() {
+  Window(1, 1, kScreenWidth, kScreenHeight);
+  TextColor(LightGray);
+  TextBackground(Black);
+  ClrScr();
+  WriteLn("Verkado");
+  WriteLn("~~~~~~~");
+  WriteLn("Kassensystem f\x81r MS-DOS");
+  WriteLn("Version: " + std::string(kProgramVersion) + " Release " + "2" + " - Stand: " +
+          std::string(kProgramDate));
+  WriteLn("~~~~~~~~ " + std::string(kKernwerkVersion) + " // " + std::string(kIniReaderVersion));
+  WriteLn(std::string(79, '_'));
+  WriteLn();
+  WriteLn(std::string(79, '-'));
+  WriteLn("Im Internet: http://www.verkado.example/");
+  WriteLn(Padded("Mehr zum Programm: liesmich.txt oder liesmich.htm im akt. Verzeichnis", 79));
+}
+
+void ShowDirectoryProblem() {
+  static constexpr std::string_view kSign[4] = {"*******", " * ", "  * *  ", "   *   "};
+  static constexpr std::string_view kText[4] = {
+      "          in ein Verzeichnis mit kurzem Verzeichnisnamen und einem",
+      "          m\x94glichst kurzem Pfad. ( Idealerweise in C:\\Verkado)   ",
+      "          Sollte dieser Hinweis dennoch auftreten, sollten Sie   ",
+      "          \x81" "berpr\x81" "fen, ob ein Problem mit der Festplatte besteht. "};
+  TextColor(LightGray);
+  WriteLn(Padded("Verkado - Ein Problem mit dem aktuellen Verzeichnis trat auf!", 73));
+  WriteLn("~~~~~~~   L\x99SUNG: Bitte kopieren Sie alle Dateien dieses Verzeichnisses  ");
+  for (int i = 0; i < 4; ++i) {
+    TextColor(LightRed);
+    Write(kSign[i]);
+    if (i == 1) {
+      TextColor(White);
+      Write("!");
+      TextColor(LightRed);
+      Write(" * ");
+    }
+    TextColor(LightGray);
+    WriteLn(kText[i]);
+  }
+  WriteLn("HINWEIS: Dieser Fehler hat h\x84ufig mit der Art des verwendeten Betriebs- ");
+  WriteLn("         systems zu tun. Starten Sie Verkado unter MS-DOS - dort sollte ");
+  WriteLn("         das Programm stabil laufen.                                    ");
+  WriteLn("Verkado 2.1-free - Kassensystem f\x81r den Einzelhandel.");
+  WriteLn("Hilfe: liesmich.txt im Programmverzeichnis.");
+}
+
+void SetStartValues() {
+  SessionState& st = session();
+  st = SessionState{};
+  st.currentLoginTime = "00:00:00";
+  SetCurrentUser(kNoUserName);
+  Settings& s = settings();
+  s = Settings{};
+  ApplyColourScheme(s);
+}
+
+void ApplyArguments(std::span<const std::string> args) {
+  SessionState& st = session();
+  if (args.empty()) return;
+  st.debug = args[0] == "/d";
+  if (args[0] != "/time") return;
+  st.timeBar = true;
+  if (args.size() >= 2) {
+    st.timeFrom = HourArgument(args, 1);
+    st.timeTo = HourArgument(args, 2);
+  }
+}
+
+void ReadConfiguration() {
+  if (ConfigExists()) {
+    ReadSettings(settings());
+  } else {
+    // The start values stay in force; the new file counts from the next start.
+    WriteDefaultConfig();
+  }
+}
+
+void ReadAdvertising() {
+  dos::TextFile file;
+  if (!file.OpenRead("werbung.txt")) return;
+  std::string line;
+  for (int n = 0; file.ReadLine(line); ++n) {
+    if (n < 3) session().advertising[n] = line.substr(0, 80);
+  }
+  file.Close();
+}
+
+void WriteStartBatch() {
+  if (FileOpens("Verkado.BAT")) return;
+  WriteBatch("Verkado.BAT", {"@ECHO OFF", kBatchComment, "@Verkado.EXE", "@CALL VerkExit.BAT"});
+}
+
+void WriteExitBatch(bool setup) {
+  if (setup) {
+    WriteBatch("VerkExit.BAT", {"@ECHO OFF", kBatchComment, "@ECHO Starte Setup.exe...",
+                                "@setup.exe /master", "@ECHO Starte Verkado.exe...",
+                                "@CALL Verkado.bat"});
+  } else {
+    WriteBatch("VerkExit.BAT", {"@ECHO OFF", kBatchComment});
+  }
+}
+
+void ShowStartLogo() {
+  Window(1, 1, kScreenWidth, kScreenHeight);
+  TextColor(LightGray);
+  TextBackground(Black);
+  ClrScr();
+  TextColor(DarkGray);
+  TextBackground(LightGray);
+  const std::string full(1, '\xdb');
+  for (int row = 7; row <= 15; ++row) {
+    char fill = ' ';
+    if (row == 7) fill = '\xdf';
+    if (row == 12 || row == 15) fill = '\xdc';
+    Put(16, row, full + std::string(41, fill) + full);
+  }
+  TextColor(LightCyan);
+  for (int i = 0; i < 4; ++i) Put(18, 8 + i, kLettering[i]);
+  TextColor(DarkGray);
+  Put(17, 13, "\xc4\xc4\xc4   Kassensystem Verkado 2.1-free   \xc4\xc4\xc4");
+  TextColor(LightGray);
+  TextBackground(Black);
+}
+
+void ShowStartStatus(std::string_view text) {
+  Window(1, 1, kScreenWidth, kScreenHeight);
+  TextColor(DarkGray);
+  TextBackground(LightGray);
+  Put(17, 14, std::string(41, ' '));
+  Put(17, 14, text.substr(0, 41));
+  TextColor(LightGray);
+  TextBackground(Black);
+  Flush();
+  const int next = (Now().second + 1) % 60;
+  while (Now().second != next) Delay(5);
+}
+
+int RunVerkado(std::span<const std::string> args) {
+  try {
+    RunTill(args);
+  } catch (const ProgramEnd& end) {
+    return end.exitCode;
+  }
+  return 0;  // the main loop ends through the end sequence only
+}
+
+}  // namespace verkado

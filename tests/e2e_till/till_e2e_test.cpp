@@ -1,0 +1,129 @@
+// The till end to end: the launcher starts the built Verkado in tmux on a
+// prepared demo shop; a cashier logs in, shows and hides the day's figures and
+// ends; the screen, the event log and the exit code are checked.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  std::array<char, 4096> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class TillEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
+    const char* build = std::getenv("VERKADO_BUILD_DIR");
+    const fs::path dir(build != nullptr ? build : VERKADO_BUILD_DIR);
+    launcher_ = dir / "tools" / "verkado-shop";
+    ASSERT_TRUE(fs::exists(launcher_)) << launcher_;
+    socket_ = "verkado_till_" + std::to_string(getpid());
+    shop_ = fs::temp_directory_path() / socket_;
+    fs::remove_all(shop_);
+    const std::string prepare =
+        Quoted((dir / "tools" / "prepare-shop").string()) + " --demo " + Quoted(shop_.string());
+    ASSERT_EQ(std::system((prepare + " >/dev/null").c_str()), 0);
+    config_ = fs::temp_directory_path() / (socket_ + ".conf");
+    std::ofstream(config_) << "set -g default-terminal tmux-256color\n"
+                              "set -g xterm-keys on\n"
+                              "set -g status off\n";
+  }
+
+  void TearDown() override {
+    if (!socket_.empty()) Tmux("kill-server 2>/dev/null");
+    if (!config_.empty()) fs::remove(config_);
+    if (!shop_.empty()) fs::remove_all(shop_);
+  }
+
+  std::string Tmux(const std::string& args) {
+    return Output("tmux -L " + socket_ + " -f " + Quoted(config_.string()) + " " + args);
+  }
+
+  void Start() {
+    const std::string inner = "env TERM=tmux-256color LANG=C.UTF-8 " + Quoted(launcher_.string()) + " " +
+                              Quoted(shop_.string()) + "; echo till-exit=$?; sleep 60";
+    Tmux("new-session -d -x 100 -y 30 " + Quoted(inner));
+  }
+
+  std::string Screen() { return Tmux("capture-pane -p"); }
+
+  // Polls the screen for up to `seconds`; the status lines and the logout
+  // message take their time.
+  bool WaitForText(const std::string& text, std::string* last, int seconds = 15,
+                   bool present = true) {
+    std::string screen;
+    for (int i = 0; i < seconds * 20; ++i) {
+      screen = Screen();
+      if ((screen.find(text) != std::string::npos) == present) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    *last = screen;
+    return false;
+  }
+
+  std::string Log() {
+    std::ifstream in(shop_ / "SHOPLOG.TXT");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path launcher_;
+  fs::path shop_;
+  std::string socket_;
+  fs::path config_;
+};
+
+TEST_F(TillEndToEnd, LoginFiguresTwiceAndEnd) {
+  Start();
+  std::string last;
+  ASSERT_TRUE(WaitForText("NAME :Meier", &last)) << last;
+  Tmux("send-keys Enter");
+  ASSERT_TRUE(WaitForText("CODE :", &last)) << last;
+  Tmux("send-keys 1000 Enter");
+  ASSERT_TRUE(WaitForText("BENUTZER:MEIER", &last)) << last;
+  Tmux("send-keys F6");
+  ASSERT_TRUE(WaitForText("Ihr heutiger Umsatz:", &last)) << last;
+  EXPECT_NE(Screen().find("DM 0.00"), std::string::npos);
+  Tmux("send-keys F6");
+  ASSERT_TRUE(WaitForText("Ihr heutiger Umsatz:", &last, 5, false)) << last;
+  Tmux("send-keys F10");
+  ASSERT_TRUE(WaitForText("Benutzer  abgemeldet", &last)) << last;
+  ASSERT_TRUE(WaitForText("till-exit=0", &last)) << last;
+  EXPECT_NE(Screen().find("Verkado wurde ordnungsgem\xc3\xa4\xc3\x9f beendet."), std::string::npos);
+
+  const std::string log = Log();
+  for (const char* entry : {";Kein Benutzer;000;Programmstart;;", ";MEIER;000;Benutzer angemeldet;;",
+                            ";Kein Benutzer;000;Benutzer abgemeldet;;", ";Kein Benutzer;000;Programm beendet;;"}) {
+    EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// A fresh shop directory, the headless console, a fixed clock and silent
+// tones for every till test, and helpers to read what the till left behind.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "platform/clock.h"
+
+namespace tilltest {
+
+class TillTest : public ::testing::Test {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  // "Verkado.EXE" and "egavga.bgi" as a prepared shop has them.
+  static void PrepareShop(bool graphics = true);
+  static void WriteUsers(const std::vector<verkado::UserRecord>& users);
+  static void Touch(const std::string& name, const std::string& text = "x");
+  static std::vector<std::string> TextLines(const std::string& name);
+  // Log lines without date and time: "user;code;action;data;".
+  static std::vector<std::string> LogEntries();
+  static std::vector<verkado::TimeRecord> TimeRecords();
+  // Screen row (1-based screen coordinates) as text.
+  static std::string Row(int y);
+  static void SetClock(int hour, int minute);
+  int Run(std::vector<std::string> args = {});
+  // Keys for: pick the first user of the list, type the code, Enter.
+  static void PushLogin(const std::string& code, int downs = 0);
+
+ private:
+  std::string oldDir_;
+  std::string dir_;
+};
+
+}  // namespace tilltest
