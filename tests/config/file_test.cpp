@@ -2,8 +2,6 @@
 // once or key by key, long lines and binary garbage.
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
-
 #include <filesystem>
 #include <functional>
 #include <random>
