@@ -12,11 +12,12 @@ constexpr const char* kScratch = "Artikel.tmp";
 constexpr int64_t kBlockRecords = 10000;  // about 1 MB per read
 }  // namespace
 
-// The event log's start opens the held files of the run, the master among
-// them; there is one handle on the master, so a promotion reopens it for all.
-dos::RecordFile& ArticleFileOfLog();
-
-dos::RecordFile& ArticleFile() { return ArticleFileOfLog(); }
+// There is one handle on the master for the whole run (the event log's start
+// opens it), so a promotion reopens it for every user.
+dos::RecordFile& ArticleFile() {
+  static dos::RecordFile file;
+  return file;
+}
 
 bool OpenArticleFile() { return ArticleFile().Open(kMaster, ArticleRecord::kSize); }
 bool CreateArticleFile() { return ArticleFile().Create(kMaster, ArticleRecord::kSize); }

@@ -52,6 +52,11 @@ bool BuildTurnoverFile() {
 
 }  // namespace
 
+dos::RecordFile& UserFile() {
+  static dos::RecordFile file;
+  return file;
+}
+
 bool OpenUserFile(bool& created) {
   created = false;
   if (UserFile().Open(kUsers, UserRecord::kSize)) return true;

@@ -14,7 +14,7 @@ namespace verkado {
 // The user list holds the access codes: created readable by the owner only.
 inline constexpr unsigned kUserFileMode = 0600;
 
-// The user list is held open through UserFile() of common/log.h.
+dos::RecordFile& UserFile();  // the user list, held open by both programs
 // Opens "usrdat.SDB", creating it empty (mode 0600) when it cannot be
 // opened; `created` tells the caller to log it. False when neither works.
 bool OpenUserFile(bool& created);
