@@ -39,7 +39,6 @@ std::string ErrorCodeText(int code);  // "" outside 1..22
 // master is reached through ArticleFile() of common/articles.h.
 dos::RecordFile& SupplierFile();
 dos::RecordFile& CustomerFile();
-dos::RecordFile& UserFile();
 dos::RecordFile& ArticleFileOfLog();
 
 // Writes text at column 1 of screen row 25 in the alert colours and restores
