@@ -17,7 +17,7 @@ struct LogState {
   std::string user{kNoUser};
   bool logFailureShown = false;
   bool errorLogFailureShown = false;
-  dos::RecordFile articles, suppliers, customers, users;
+  dos::RecordFile suppliers, customers;
 };
 
 LogState& state() {
@@ -64,8 +64,6 @@ void CloseHeld(dos::RecordFile& f) {
 
 void SetLogUser(std::string_view name) { state().user = std::string(name.substr(0, 20)); }
 
-dos::RecordFile& ArticleFileOfLog() { return state().articles; }
-dos::RecordFile& UserFile() { return state().users; }
 dos::RecordFile& SupplierFile() { return state().suppliers; }
 dos::RecordFile& CustomerFile() { return state().customers; }
 
