@@ -35,11 +35,10 @@ void LogFileError(int kind);
 void ShowErrorCode(int code);
 std::string ErrorCodeText(int code);  // "" outside 1..22
 
-// The record files OpenEventLog holds open for the whole run. The article
-// master is reached through ArticleFile() of common/articles.h.
+// The record files OpenEventLog holds open besides ArticleFile()
+// (common/articles.h) and UserFile() (common/users.h).
 dos::RecordFile& SupplierFile();
 dos::RecordFile& CustomerFile();
-dos::RecordFile& ArticleFileOfLog();
 
 // Writes text at column 1 of screen row 25 in the alert colours and restores
 // window, cursor and colour: the last resort for failures with no message of
