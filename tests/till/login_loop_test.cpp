@@ -257,6 +257,7 @@ class KeyLoop : public TillTest {
     TillTest::SetUp();
     verkado::SetStartValues();
     settings().livesuche = false;
+    ASSERT_TRUE(verkado::OpenEventLog());  // the article search needs the master
     verkado::FillMessageTable();
     verkado::DrawMainScreen();
   }
