@@ -122,7 +122,10 @@ std::vector<ArticleRecord> DemoArticles() {
   for (const Item& item : items) {
     ArticleRecord a;
     a.number = Ean13(body++);
+    // Names are kept filled with blanks to the full 30 characters, as the
+    // article form stores them; screen and receipt columns rely on it.
     a.name = item.name;
+    a.name.resize(30, ' ');
     a.vatRate = static_cast<int16_t>(item.vat);
     a.price = item.price;
     a.stock = static_cast<int16_t>(item.stock);
