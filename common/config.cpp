@@ -141,6 +141,8 @@ std::vector<std::string> DefaultConfigLines() {
 }
 
 bool ConfigExists() {
+  // A directory of that name opens too, but cannot be read as lines.
+  if (!dos::FileExists(kConfigFileName)) return false;
   dos::TextFile f;
   if (!f.OpenRead(kConfigFileName)) return false;
   f.Close();
@@ -170,7 +172,7 @@ bool WriteDefaultConfig() {
 std::vector<std::string> ReadConfigLines() {
   std::vector<std::string> lines;
   dos::TextFile f;
-  if (!f.OpenRead(kConfigFileName)) return lines;
+  if (!dos::FileExists(kConfigFileName) || !f.OpenRead(kConfigFileName)) return lines;
   std::string line;
   while (f.ReadLine(line, 255)) lines.push_back(line);
   f.Close();

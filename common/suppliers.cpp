@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "common/cashbook.h"
+#include "common/moment.h"
 #include "common/rewrite.h"
 
 namespace verkado {

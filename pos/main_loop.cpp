@@ -252,17 +252,22 @@ void MainLoop() {
       DrawEntryLine();
       InputCycle();
     } while (!st.finishInput);
-    if (st.userActive && st.basketNotEmpty) {
-      PartnerQuestion();
-      ShowBasket();
-      Checkout();
-      st.staffPurchase = false;
-    } else if (st.basketNotEmpty) {
-      // Nobody may check this basket out: its lines go, so their stock comes back.
-      GiveBackBasketStock();
-    }
-    DiscardBasket();
+    EndSaleCycle();
   } while (!st.endRequested);
+}
+
+void EndSaleCycle() {
+  SessionState& st = session();
+  if (st.userActive && st.basketNotEmpty) {
+    PartnerQuestion();
+    ShowBasket();
+    Checkout();
+    st.staffPurchase = false;
+  } else if (st.basketNotEmpty) {
+    // Nobody may check this basket out: its lines go, so their stock comes back.
+    GiveBackBasketStock();
+  }
+  DiscardBasket();
 }
 
 void ShowTurnoverDebug() {

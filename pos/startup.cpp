@@ -4,7 +4,6 @@
 
 #include <charconv>
 
-#include "common/articles.h"
 #include "common/config.h"
 #include "common/log.h"
 #include "common/screen.h"
@@ -108,8 +107,7 @@ void RunTill(std::span<const std::string> args) {
     ShowStartStatus(ConfigExists() ? "Lese Voreinstellungen..." : "Erstelle Anwendungsumgebung...");
     ShowStartStatus("Grafik-Modus bereit...");
   }
-  // The article operations work on their own handle of the master.
-  if (!OpenEventLog() || !OpenArticleFile()) {
+  if (!OpenEventLog()) {
     ClearWholeScreen();  // the message must not wrap into the logo
     ShowErrorCode(4);
     throw ProgramEnd{2};

@@ -9,3 +9,11 @@ if [ ! -x build/pos/Verkado ]; then
   echo "The till is not built yet."
   exit 0
 fi
+if [ ! -d demo-shop ]; then
+  build/tools/prepare-shop --demo demo-shop
+fi
+# Receipts and the drawer pulse go to files in the demo shop unless the
+# environment names real ports.
+export VERKADO_LPT1="${VERKADO_LPT1:-$PWD/demo-shop/drucker-lpt1.txt}"
+export VERKADO_COM2="${VERKADO_COM2:-$PWD/demo-shop/schublade-com2.txt}"
+exec build/tools/verkado-shop demo-shop

@@ -2,9 +2,8 @@
 // once or key by key, long lines and binary garbage.
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
-
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -59,12 +58,19 @@ TEST(ConfigFile, DefaultFileIsTheTwentyFiveLinesWithCrLf) {
   EXPECT_TRUE(ConfigExists());
 }
 
-TEST(ConfigFile, DefaultFileThatCannotBeWrittenIsReported) {
-  TempShop shop;
-  platform::headless::Reset();
-  std::filesystem::create_directory("verkado.ini");  // in the way of the file
-  EXPECT_FALSE(WriteDefaultConfig());
-  EXPECT_EQ(platform::RowText(1).substr(0, kConfigWriteErrorText.size()), kConfigWriteErrorText);
+TEST(ConfigFile, DefaultFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {
+  // Cannot be created (a directory in the way) / cannot be written (disk full).
+  const std::function<void()> obstacles[] = {
+      [] { std::filesystem::create_directory("verkado.ini"); },
+      [] { std::filesystem::create_symlink("/dev/full", "verkado.ini"); }};
+  for (const auto& obstacle : obstacles) {
+    TempShop shop;
+    platform::headless::Reset();
+    obstacle();
+    EXPECT_FALSE(WriteDefaultConfig());
+    EXPECT_EQ(platform::RowText(1).substr(0, kConfigWriteErrorText.size()), kConfigWriteErrorText);
+    EXPECT_FALSE(ConfigExists());
+  }
 }
 
 TEST(ConfigFile, ReadOnceGivesWhatEachReaderGives) {

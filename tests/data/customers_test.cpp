@@ -1,10 +1,16 @@
 // The customer file: numbering, the sort by last name, purchases and the
 // partner data of a sale.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <random>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -122,6 +128,58 @@ TEST(Customers, ASortedFileIsNotRewritten) {
   ASSERT_EQ(stat(f.Path().c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino);
   EXPECT_EQ(ReadCustomer(0, f).number, 1001);  // equal names keep their order
+}
+
+// The name of customer n, so that every record can be checked after a crash.
+std::string NameOf(int32_t n) { return "Name" + std::to_string((n * 7919) % 1000); }
+
+// A child adds customers and sorts, killed at random moments: the file is
+// always there, whole, each customer once and intact, and sorted except for
+// the newest records whose sort was cut off.
+TEST(Customers, AKilledSortLeavesAWholeFile) {
+  TempShop shop;
+  {
+    dos::RecordFile f = CustomerFileWith({});
+    for (int32_t n = 1; n <= 50; ++n) AppendCustomer(Customer(n, NameOf(n)), f);
+    ASSERT_TRUE(SortCustomersByName(f));
+  }
+  std::mt19937 random(77);
+  for (int round = 0; round < 25; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dos::RecordFile f;
+      if (!f.Open("kunden.sdb", CustomerRecord::kSize)) _exit(2);
+      for (int i = 0; i < 400; ++i) {
+        const int32_t n = NextCustomerNumber(f);
+        AppendCustomer(Customer(n, NameOf(n)), f);
+        SortCustomersByName(f);
+      }
+      _exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_EQ(std::filesystem::file_size("KUNDEN.SDB") % CustomerRecord::kSize, 0u) << round;
+    dos::RecordFile f;
+    ASSERT_TRUE(f.Open("kunden.sdb", CustomerRecord::kSize));
+    std::set<int32_t> seen;
+    std::vector<CustomerRecord> all;
+    for (int64_t i = 0; i < f.Count(); ++i) {
+      const CustomerRecord c = ReadCustomer(i, f);
+      EXPECT_EQ(Encode(c), Encode(Customer(c.number, NameOf(c.number)))) << round;
+      EXPECT_TRUE(seen.insert(c.number).second) << "twice: " << c.number;
+      all.push_back(c);
+    }
+    const auto newest = [&] {
+      return std::all_of(all.begin(), all.end() - 1,
+                         [&](const CustomerRecord& c) { return c.number < all.back().number; });
+    };
+    while (all.size() > 1 && newest()) all.pop_back();
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const auto& a, const auto& b) {
+      return a.lastName < b.lastName;
+    })) << round;
+  }
 }
 
 TEST(Customers, TwoPurchasesOnOneDay) {

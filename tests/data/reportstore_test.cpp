@@ -1,8 +1,6 @@
 // The report store: a new document each time, lines cut to 75, fixed positions.
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
-
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/cashbook.h"
+#include "common/moment.h"
 #include "common/suppliers.h"
 #include "tests/data/tempshop.h"
 

@@ -43,6 +43,7 @@ class TillEndToEnd : public ::testing::Test {
     const char* build = std::getenv("VERKADO_BUILD_DIR");
     const fs::path dir(build != nullptr ? build : VERKADO_BUILD_DIR);
     launcher_ = dir / "tools" / "verkado-shop";
+    setup_ = dir / "setup" / "setup";
     ASSERT_TRUE(fs::exists(launcher_)) << launcher_;
     socket_ = "verkado_till_" + std::to_string(getpid());
     shop_ = fs::temp_directory_path() / socket_;
@@ -96,6 +97,7 @@ class TillEndToEnd : public ::testing::Test {
   }
 
   fs::path launcher_;
+  fs::path setup_;
   fs::path shop_;
   std::string socket_;
   fs::path config_;
@@ -124,6 +126,31 @@ TEST_F(TillEndToEnd, LoginFiguresTwiceAndEnd) {
                             ";Kein Benutzer;000;Benutzer abgemeldet;;", ";Kein Benutzer;000;Programm beendet;;"}) {
     EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
   }
+}
+
+TEST_F(TillEndToEnd, CtrlF10EndsAndTheLauncherStartsTheTillAgain) {
+  if (fs::exists(setup_)) GTEST_SKIP() << "setup is built: it would take over the terminal here";
+  Start();
+  std::string last;
+  ASSERT_TRUE(WaitForText("NAME :Meier", &last)) << last;
+  Tmux("send-keys Enter 1000 Enter");
+  ASSERT_TRUE(WaitForText("BENUTZER:MEIER", &last)) << last;
+  Tmux("send-keys C-F10");
+  ASSERT_TRUE(WaitForText("Benutzer  abgemeldet", &last)) << last;
+  ASSERT_TRUE(WaitForText("Benutzer  abgemeldet", &last, 15, false)) << last;
+  // Without a setup program the launcher says so and starts the till again;
+  // the configuration written at the first start now offers the mode choice.
+  ASSERT_TRUE(WaitForText("MODUS:Kasse", &last)) << last;
+  Tmux("send-keys Enter");
+  ASSERT_TRUE(WaitForText("NAME :Meier", &last)) << last;
+  Tmux("send-keys Escape");
+  ASSERT_TRUE(WaitForText("Unbekannter Benutzer", &last)) << last;
+  ASSERT_TRUE(WaitForText("Unbekannter Benutzer", &last, 5, false)) << last;
+  Tmux("send-keys F10");
+  ASSERT_TRUE(WaitForText("till-exit=0", &last, 20)) << last;
+  const std::string log = Log();
+  EXPECT_NE(log.find(";MEIER;000;Setup aufgerufen;;"), std::string::npos) << log;
+  EXPECT_NE(log.find("Programmstart", log.find("Setup aufgerufen")), std::string::npos) << log;
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include "common/articles.h"
 #include "common/log.h"
-#include "common/users.h"
 #include "common/settings.h"
 #include "common/users.h"
 #include "platform/clock.h"

@@ -12,6 +12,7 @@
 #include "common/settings.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "pos/main_loop.h"
 #include "pos/session.h"
 #include "pos/shutdown.h"
 #include "pos/startup.h"
@@ -218,6 +219,14 @@ TEST_F(EndWithBasket, RefusedCtrlF10ThenF10EndsWithoutSetup) {
   headless::PushKeys("J");
   EXPECT_EQ(EndCode(false), 0);
   EXPECT_EQ(TextLines("VerkExit.BAT").size(), 2u);
+}
+
+TEST_F(EndWithBasket, CycleWithoutUserGivesStockBackBeforeTheBasketGoes) {
+  session().userActive = false;  // nobody logged in at F5, or logged out before it
+  verkado::EndSaleCycle();
+  EXPECT_EQ(verkado::ReadArticle(0).stock, 8);
+  EXPECT_EQ(verkado::ReadArticle(2).stock, 8);
+  EXPECT_FALSE(dos::FileExists("WARENKRB.TMP"));
 }
 
 TEST_F(EndWithBasket, StockComesBackOnlyInSaleModeWithStockKeeping) {
