@@ -99,9 +99,13 @@ void BM_SoldLineWithPromotion(benchmark::State& state) {
     verkado::SearchArticle(entry);
     verkado::AcceptArticle();
     state.PauseTiming();
-    if (verkado::ReadArticle(0).number != entry.substr(1)) state.SkipWithError("the line was not sold");
+    const bool sold = verkado::ReadArticle(0).number == entry.substr(1);
     verkado::DiscardBasket();
     state.ResumeTiming();
+    if (!sold) {
+      state.SkipWithError("the line was not sold");
+      break;
+    }
   }
   state.counters["articles"] = static_cast<double>(count);
 }
@@ -117,6 +121,24 @@ void BM_CopyMaster(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CopyMaster)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The disk's part of that limit: the master's bytes written to a new file,
+// flushed, renamed over the old one and the directory flushed, as the
+// promotion must do to survive a crash.
+void BM_WriteAndFlushMaster(benchmark::State& state) {
+  const std::string dir = benchdata::MakeShopDir("sale-flush-master");
+  const std::vector<char> bytes(static_cast<size_t>(state.range(0)) * verkado::ArticleRecord::kSize, 'A');
+  const std::string scratch = dir + "/scratch", target = dir + "/master";
+  for (auto _ : state) {
+    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                    ::fsync(fd) == 0 && ::close(fd) == 0 && ::rename(scratch.c_str(), target.c_str()) == 0;
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (!ok || dirFd < 0 || ::fsync(dirFd) != 0) state.SkipWithError("write");
+    if (dirFd >= 0) ::close(dirFd);
+  }
+}
+BENCHMARK(BM_WriteAndFlushMaster)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 verkado::BasketRecord Line(int i) {
   verkado::BasketRecord b;

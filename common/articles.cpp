@@ -19,6 +19,7 @@ void Changed() { ++generation(); }
 }  // namespace
 
 uint64_t ArticleGeneration() { return generation(); }
+void NoteArticleFileOpened() { Changed(); }
 
 // There is one handle on the master for the whole run (the event log's start
 // opens it), so a promotion reopens it for every user.

@@ -144,6 +144,15 @@ void ReopenReplacedMaster() {
   other.Close();
   ASSERT_TRUE(OpenArticleFile());
 }
+// The same number of records, so only the reopening tells the files apart.
+void ReopenThroughTheEventLog() {
+  CloseEventLog();
+  dos::RecordFile other;
+  ASSERT_TRUE(other.Create("ABASE.SDB", ArticleRecord::kSize));
+  for (int i = 0; i < 5; ++i) other.Append(Encode(Article("99" + std::to_string(i), Name30("Honig"), 3.0)));
+  other.Close();
+  ASSERT_TRUE(OpenEventLog());
+}
 void SellRecord(const char* entry) {
   settings().barcodeautoeinzel = true;
   settings().rabatt = false;
@@ -176,6 +185,7 @@ TEST_F(SearchTest, EveryWritePathIsSeenByTheNextSearch) {
       {"PromoteArticle", PromoteRecord4},
       {"CreateArticleFile", EmptyMaster},
       {"OpenArticleFile", ReopenReplacedMaster},
+      {"event log start", ReopenThroughTheEventLog},
       {"sale with promotion", SellRecord3WithPromotion},
       {"sale without a move", SellRecord0WithoutMove},
       {"stock given back", GiveStockBack},
