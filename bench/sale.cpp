@@ -18,6 +18,7 @@
 #include "common/settings.h"
 #include "common/users.h"
 #include "platform/console.h"
+#include "platform/sound.h"
 #include "pos/sale.h"
 #include "pos/session.h"
 
@@ -57,6 +58,9 @@ void MakeShop(const std::string& name, int64_t count) {
   verkado::OpenUserFile(created);
   platform::headless::Reset();
   platform::headless::SetIdlePollLimit(1000000000L);
+  // The key clicks of the dialogues belong to the cashier's keystrokes, not
+  // to the work measured here: tones are recorded, not played.
+  platform::testsound::Record(true);
   platform::Window(2, 2, 77, 23);
 }
 
@@ -172,6 +176,7 @@ void BM_Checkout20Lines(benchmark::State& state) {
     verkado::Checkout();
     state.PauseTiming();
     platform::ReadKey();
+    platform::testsound::Clear();
     verkado::DiscardBasket();
     state.ResumeTiming();
   }
