@@ -1,52 +1,79 @@
-// Live search from a key to the updated screen, worst case (no match, the
-// whole master scanned), against copying the scanned bytes as the limit.
+// The sale's hot paths - live search, one sold line with promotion, checkout
+// of a 20-line basket with booking files - each beside its physical limit.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_data.h"
 #include "common/articles.h"
+#include "common/basket.h"
+#include "common/log.h"
 #include "common/settings.h"
+#include "common/users.h"
 #include "platform/console.h"
+#include "platform/sound.h"
 #include "pos/sale.h"
 #include "pos/session.h"
 
 namespace {
 
-void MakeShop(int64_t count) {
-  const auto dir = std::filesystem::temp_directory_path() / ("bench_sale_" + std::to_string(count));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  verkado::CreateArticleFile();
-  std::vector<uint8_t> block;
-  for (int64_t i = 0; i < count; ++i) {
-    verkado::ArticleRecord a;
-    a.number = std::to_string(100000000 + i);
-    a.name = "Artikel " + std::to_string(i);
-    a.name.resize(30, ' ');
-    a.price = 1.5;
-    const auto bytes = verkado::Encode(a);
-    block.insert(block.end(), bytes.begin(), bytes.end());
+constexpr size_t kStockOffset = 55;
+
+// Every article gets stock, so any of them can be sold again and again.
+void GiveEveryArticleStock(const std::string& dir) {
+  const std::string path = dir + "/ABASE.SDB";
+  std::vector<char> bytes(static_cast<size_t>(std::filesystem::file_size(path)));
+  std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  for (size_t at = kStockOffset; at + 1 < bytes.size(); at += verkado::ArticleRecord::kSize) {
+    bytes[at] = static_cast<char>(0x10);  // 10000 pieces, little-endian
+    bytes[at + 1] = static_cast<char>(0x27);
   }
-  verkado::ArticleFile().AppendBlock(block);
-  verkado::InvalidateArticleCache();
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A shop directory with `count` articles, the till's held files open, a user
+// logged in and the headless console in the work window.
+void MakeShop(const std::string& name, int64_t count) {
+  verkado::CloseEventLog();
+  const std::string dir = benchdata::MakeShopDir(name);
+  benchdata::WriteArticles(dir, count);
+  GiveEveryArticleStock(dir);
+  std::filesystem::current_path(dir);
+  verkado::settings() = verkado::Settings{};
+  verkado::ApplyColourScheme(verkado::settings());
+  verkado::session() = verkado::SessionState{};
+  verkado::session().currentUserName = "Anna";
+  verkado::session().currentUserNumber = "0007";
+  verkado::session().userActive = true;
+  verkado::OpenEventLog();
+  bool created = false;
+  verkado::OpenUserFile(created);
   platform::headless::Reset();
+  platform::headless::SetIdlePollLimit(1000000000L);
+  // The key clicks of the dialogues belong to the cashier's keystrokes, not
+  // to the work measured here: tones are recorded, not played.
+  platform::testsound::Record(true);
   platform::Window(2, 2, 77, 23);
 }
 
 void BM_SearchNoMatch(benchmark::State& state) {
-  MakeShop(state.range(0));
-  verkado::session().entry = "Artikel X";  // shares its first letter with every name
-  verkado::SearchArticle(verkado::session().entry);  // loads the cache
+  MakeShop("sale-search", state.range(0));
+  verkado::session().entry = "Artikel X";  // shares its first letters with every name
+  verkado::SearchArticle(verkado::session().entry);  // loads the in-memory copy
   for (auto _ : state) verkado::SearchArticle(verkado::session().entry);
   state.counters["articles"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_SearchNoMatch)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// The limit: copying the names the scan compares (30 bytes per article).
+// The limit of the search: copying the names the scan compares (30 bytes per article).
 void BM_CopyNames(benchmark::State& state) {
   std::vector<char> from(static_cast<size_t>(state.range(0)) * 30, 'A'), to(from.size());
   for (auto _ : state) {
@@ -55,6 +82,126 @@ void BM_CopyNames(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CopyNames)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// One sold line with optimierung on: the last key's search, Enter, quantity 1
+// without asking, stock written, the article moved from the last place to
+// the front (the whole master rewritten and flushed), the line stored and the
+// basket shown. The basket is fresh for every line.
+void BM_SoldLineWithPromotion(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  MakeShop("sale-line", count);
+  verkado::Settings& s = verkado::settings();
+  s.optimierung = true;
+  s.barcodeautoeinzel = true;
+  s.rabatt = false;
+  s.warenwirtschaft = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    verkado::StartBasket();
+    const std::string entry = "#" + verkado::ReadArticle(count - 1).number;
+    state.ResumeTiming();
+    verkado::SearchArticle(entry);
+    verkado::AcceptArticle();
+    state.PauseTiming();
+    const bool sold = verkado::ReadArticle(0).number == entry.substr(1);
+    verkado::DiscardBasket();
+    state.ResumeTiming();
+    if (!sold) {
+      state.SkipWithError("the line was not sold");
+      break;
+    }
+  }
+  state.counters["articles"] = static_cast<double>(count);
+}
+BENCHMARK(BM_SoldLineWithPromotion)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The limit of the sold line: copying the master's bytes once in memory.
+void BM_CopyMaster(benchmark::State& state) {
+  std::vector<char> from(static_cast<size_t>(state.range(0)) * verkado::ArticleRecord::kSize, 'A'),
+      to(from.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+  }
+}
+BENCHMARK(BM_CopyMaster)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The disk's part of that limit: the master's bytes written to a new file,
+// flushed, renamed over the old one and the directory flushed, as the
+// promotion must do to survive a crash.
+void BM_WriteAndFlushMaster(benchmark::State& state) {
+  const std::string dir = benchdata::MakeShopDir("sale-flush-master");
+  const std::vector<char> bytes(static_cast<size_t>(state.range(0)) * verkado::ArticleRecord::kSize, 'A');
+  const std::string scratch = dir + "/scratch", target = dir + "/master";
+  for (auto _ : state) {
+    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                    ::fsync(fd) == 0 && ::close(fd) == 0 && ::rename(scratch.c_str(), target.c_str()) == 0;
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (!ok || dirFd < 0 || ::fsync(dirFd) != 0) state.SkipWithError("write");
+    if (dirFd >= 0) ::close(dirFd);
+  }
+}
+BENCHMARK(BM_WriteAndFlushMaster)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+verkado::BasketRecord Line(int i) {
+  verkado::BasketRecord b;
+  b.name = "Artikel " + std::to_string(i);
+  b.name.resize(30, ' ');
+  b.unitPrice = 1.5 + i;
+  b.quantity = 2;
+  b.vatRate = i % 2 ? 7 : 16;
+  b.lineTotal = b.unitPrice * 2;
+  return b;
+}
+
+// Checkout of a 20-line sale: no discount dialogue, exact payment, cash book,
+// daily and monthly booking files, turnover, the receipt printed to a file.
+void BM_Checkout20Lines(benchmark::State& state) {
+  MakeShop("sale-checkout", 1000);
+  const std::string printer = std::filesystem::current_path() / "printer.out";
+  ::setenv("VERKADO_LPT1", printer.c_str(), 1);
+  verkado::Settings& s = verkado::settings();
+  s.abschluss = true;
+  s.rabatt = false;
+  s.druckfunktion = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    verkado::StartBasket();
+    for (int i = 0; i < 20; ++i) verkado::InsertBasketLine(Line(i));
+    verkado::session().basketNotEmpty = true;
+    verkado::ShowBasket();
+    platform::headless::PushKeys("\rx");  // exact payment; a key ends the change display
+    state.ResumeTiming();
+    verkado::Checkout();
+    state.PauseTiming();
+    platform::ReadKey();
+    platform::testsound::Clear();
+    verkado::DiscardBasket();
+    state.ResumeTiming();
+  }
+  ::unsetenv("VERKADO_LPT1");
+}
+BENCHMARK(BM_Checkout20Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The limit of the checkout: appending what it appends (20 cash-book records
+// of 110 bytes, 20 lines of about 70 bytes to each booking file, one turnover
+// record) to four files and flushing each of them once.
+void BM_AppendAndFlushFourFiles(benchmark::State& state) {
+  const std::string dir = benchdata::MakeShopDir("sale-flush");
+  const size_t sizes[] = {20 * 110, 20 * 70, 20 * 70, 40};
+  std::vector<int> fds;
+  for (int f = 0; f < 4; ++f)
+    fds.push_back(::open((dir + "/f" + std::to_string(f)).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644));
+  const std::vector<char> bytes(20 * 110, 'x');
+  for (auto _ : state) {
+    for (int f = 0; f < 4; ++f) {
+      if (::write(fds[f], bytes.data(), sizes[f]) < 0 || ::fsync(fds[f]) != 0) state.SkipWithError("write");
+    }
+  }
+  for (int fd : fds) ::close(fd);
+}
+BENCHMARK(BM_AppendAndFlushFourFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

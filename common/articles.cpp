@@ -10,7 +10,16 @@ namespace {
 constexpr const char* kMaster = "ABASE.SDB";
 constexpr const char* kScratch = "Artikel.tmp";
 constexpr int64_t kBlockRecords = 10000;  // about 1 MB per read
+
+uint64_t& generation() {
+  static uint64_t g = 0;
+  return g;
+}
+void Changed() { ++generation(); }
 }  // namespace
+
+uint64_t ArticleGeneration() { return generation(); }
+void NoteArticleFileOpened() { Changed(); }
 
 // There is one handle on the master for the whole run (the event log's start
 // opens it), so a promotion reopens it for every user.
@@ -19,8 +28,14 @@ dos::RecordFile& ArticleFile() {
   return file;
 }
 
-bool OpenArticleFile() { return ArticleFile().Open(kMaster, ArticleRecord::kSize); }
-bool CreateArticleFile() { return ArticleFile().Create(kMaster, ArticleRecord::kSize); }
+bool OpenArticleFile() {
+  Changed();
+  return ArticleFile().Open(kMaster, ArticleRecord::kSize);
+}
+bool CreateArticleFile() {
+  Changed();
+  return ArticleFile().Create(kMaster, ArticleRecord::kSize);
+}
 int64_t ArticleCount() { return ArticleFile().Count(); }
 
 ArticleRecord ReadArticle(int64_t index) {
@@ -30,6 +45,7 @@ ArticleRecord ReadArticle(int64_t index) {
 }
 
 void WriteArticle(int64_t index, const ArticleRecord& article) {
+  Changed();
   ArticleFile().Write(index, Encode(article));
 }
 
@@ -71,7 +87,10 @@ void PromoteArticle(int64_t index) {
   scratch.Close();
   master.Close();
   // The old master stays whole until the complete copy takes its place.
-  if (!dos::ReplaceFile(scratchPath, kMaster)) dos::DeleteFile(scratchPath);
+  if (dos::ReplaceFile(scratchPath, kMaster))
+    Changed();
+  else
+    dos::DeleteFile(scratchPath);
   master.Open(kMaster, ArticleRecord::kSize);
 }
 

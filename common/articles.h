@@ -16,6 +16,13 @@ int64_t ArticleCount();
 ArticleRecord ReadArticle(int64_t index);
 void WriteArticle(int64_t index, const ArticleRecord& article);
 
+// Changes with every write, promotion, open and create made through this
+// unit, so in-memory copies of the master can tell that they are stale.
+// Writes must not bypass these functions while such a copy is in use.
+uint64_t ArticleGeneration();
+// For code that opens or creates ArticleFile() itself (the event log's start).
+void NoteArticleFileOpened();
+
 // The position up to which an article is left where it is: (N - 1) / 10,
 // rounded half away from zero.
 int64_t PromotionLimit(int64_t count);

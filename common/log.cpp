@@ -82,6 +82,7 @@ bool OpenEventLog() {
   for (const HeldFile& h : held) {
     if (!OpenHeld(h)) return false;
   }
+  NoteArticleFileOpened();  // copies of the master taken before are stale now
   LogEvent("000", "Programmstart", "");
   return true;
 }

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "common/articles.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/console.h"
+#include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
 
@@ -26,12 +25,12 @@ constexpr int kLastEntryColumn = 76;
 
 // Numbers and upper-cased names in fixed slots, plus their first bytes in a
 // separate array so a scan can skip with memchr. A first byte of 0 stands for
-// an empty text, which no typed key (codes above 31) starts with.
+// an empty text, which no typed key (codes above 31) starts with. The copy is
+// current while the master's generation is the one it was taken at.
 struct ArticleCache {
   bool valid = false;
+  uint64_t generation = 0;
   std::string path;
-  uintmax_t size = 0;
-  std::filesystem::file_time_type stamp{};
   std::vector<uint8_t> numberLength, nameLength;
   std::vector<char> numbers, names;
   std::vector<char> numberFirst, nameFirst;
@@ -41,28 +40,6 @@ struct ArticleCache {
 ArticleCache& cache() {
   static ArticleCache c;
   return c;
-}
-
-struct FileStamp {
-  bool ok = false;
-  uintmax_t size = 0;
-  std::filesystem::file_time_type time{};
-};
-
-FileStamp StampOf(const std::string& path) {
-  std::error_code ec;
-  FileStamp s;
-  s.size = std::filesystem::file_size(path, ec);
-  if (ec) return s;
-  s.time = std::filesystem::last_write_time(path, ec);
-  s.ok = !ec;
-  return s;
-}
-
-void TakeStamp(ArticleCache& c) {
-  const FileStamp s = StampOf(c.path);
-  c.size = s.size;
-  c.stamp = s.time;
 }
 
 void StoreEntry(ArticleCache& c, size_t i, const uint8_t* record) {
@@ -83,8 +60,9 @@ void StoreEntry(ArticleCache& c, size_t i, const uint8_t* record) {
 
 void LoadCache(ArticleCache& c) {
   dos::RecordFile& file = ArticleFile();
+  c.generation = ArticleGeneration();
   c.path = file.Path();
-  c.count = static_cast<size_t>(file.Count());
+  c.count = file.IsOpen() ? static_cast<size_t>(file.Count()) : 0;
   c.numberLength.assign(c.count, 0);
   c.nameLength.assign(c.count, 0);
   c.numbers.assign(c.count * kNumberWidth, '\0');
@@ -99,18 +77,20 @@ void LoadCache(ArticleCache& c) {
     for (int64_t k = 0; k < n; ++k)
       StoreEntry(c, first + static_cast<size_t>(k), block.data() + k * ArticleRecord::kSize);
   }
-  TakeStamp(c);
   c.valid = true;
 }
 
-// The cache is current when nobody wrote the file since it was taken.
+// Every write to the master goes through common/articles and moves its
+// generation on. The path and count also catch a file opened past it.
+bool IsCurrent(const ArticleCache& c) {
+  const dos::RecordFile& file = ArticleFile();
+  return c.valid && c.generation == ArticleGeneration() && file.IsOpen() && c.path == file.Path() &&
+         static_cast<int64_t>(c.count) == file.Count();
+}
+
 ArticleCache& CurrentCache() {
   ArticleCache& c = cache();
-  if (c.valid && c.path == ArticleFile().Path()) {
-    const FileStamp s = StampOf(c.path);
-    if (s.ok && s.size == c.size && s.time == c.stamp) return c;
-  }
-  LoadCache(c);
+  if (!IsCurrent(c)) LoadCache(c);
   return c;
 }
 
@@ -153,18 +133,14 @@ void WriteEntryText() {
   platform::TextBackground(s.colourWork);
   platform::TextColor(s.colourInput);
   platform::GotoXY(kEntryColumn, 8);
-  platform::Write(std::string_view(session().entry).substr(0, kLastEntryColumn - kEntryColumn));
+  platform::Write(std::string_view(session().entry).substr(0, kLastEntryColumn - kEntryColumn + 1));
   platform::GotoXY(EntryCursorColumn(), 8);
 }
 
+// Prompt and entry text as the key loop draws them, the cursor back at its column.
 void RedrawEntryLine() {
-  const Settings& s = settings();
-  platform::TextBackground(s.colourWork);
-  platform::TextColor(s.colourInput);
-  platform::GotoXY(1, 8);
-  platform::ClrEol();
-  platform::Write("Artikelnummer/Artikel:");
-  WriteEntryText();
+  DrawEntryLine();
+  platform::GotoXY(EntryCursorColumn(), 8);
 }
 
 void ShowCompletionHint(const std::string& hint) {
@@ -174,7 +150,7 @@ void ShowCompletionHint(const std::string& hint) {
   platform::Write(std::string(37, ' '));
   platform::TextColor(s.colourHint);
   platform::GotoXY(kEntryColumn, 8);
-  platform::Write(std::string_view(hint).substr(0, kLastEntryColumn - kEntryColumn));
+  platform::Write(std::string_view(hint).substr(0, kLastEntryColumn - kEntryColumn + 1));
   WriteEntryText();
 }
 
@@ -206,37 +182,24 @@ long SearchArticleIndex(std::string_view key, bool byNumber) {
   return FirstMatch(CurrentCache(), UpperText(key), false);
 }
 
-void InvalidateArticleCache() { cache().valid = false; }
-
-void NoteArticleWritten() {
-  ArticleCache& c = cache();
-  if (c.valid) TakeStamp(c);
+uint64_t CurrentArticleGeneration() {
+  CurrentCache();
+  return ArticleGeneration();
 }
 
-void NoteArticlePromoted(int index) {
+void NoteArticleWritten(uint64_t before) {
   ArticleCache& c = cache();
-  if (!c.valid || index <= 0 || static_cast<size_t>(index) >= c.count) return;
-  // The promotion may have been skipped (index near the front, or no scratch
-  // file); only a record 0 that is now the promoted article proves the move.
-  std::vector<uint8_t> first;
-  ArticleFile().ReadBlock(0, 1, first);
-  const size_t i = static_cast<size_t>(index);
-  ArticleCache probe;
-  probe.numberLength.assign(1, 0);
-  probe.nameLength.assign(1, 0);
-  probe.numbers.assign(kNumberWidth, '\0');
-  probe.names.assign(kNameWidth, '\0');
-  probe.numberFirst.assign(1, '\0');
-  probe.nameFirst.assign(1, '\0');
-  StoreEntry(probe, 0, first.data());
-  const bool moved =
-      probe.numberLength[0] == c.numberLength[i] && probe.nameLength[0] == c.nameLength[i] &&
-      std::memcmp(probe.numbers.data(), &c.numbers[i * kNumberWidth], kNumberWidth) == 0 &&
-      std::memcmp(probe.names.data(), &c.names[i * kNameWidth], kNameWidth) == 0;
-  if (!moved) {
-    InvalidateArticleCache();
+  if (c.valid && c.generation == before) c.generation = ArticleGeneration();
+}
+
+void NoteArticlePromoted(int index, uint64_t before) {
+  ArticleCache& c = cache();
+  if (ArticleGeneration() == before) return;  // nothing moved
+  if (!c.valid || c.generation != before || index <= 0 || static_cast<size_t>(index) >= c.count) {
+    c.valid = false;
     return;
   }
+  const size_t i = static_cast<size_t>(index);
   auto toFront = [i](auto& v, size_t width) {
     std::rotate(v.begin(), v.begin() + static_cast<long>(i * width),
                 v.begin() + static_cast<long>((i + 1) * width));
@@ -248,7 +211,7 @@ void NoteArticlePromoted(int index) {
   toFront(c.numberFirst, 1);
   toFront(c.nameFirst, 1);
   c.path = ArticleFile().Path();
-  TakeStamp(c);
+  c.generation = ArticleGeneration();
 }
 
 void SearchArticle(const std::string& text) {
@@ -304,9 +267,21 @@ void AcceptArticle() {
   st.foundNumber.clear();
 }
 
-// The order, goods-receipt and price-editor handlers and the customer search
-// by number arrive with their own screens; until then these find and do nothing.
+// The order, goods-receipt and price-editor handlers arrive with their own
+// screens; until then an article accepted in those modes does nothing.
 void HandleModeArticle() {}
-void SearchCustomer(const std::string&) {}
+
+namespace {
+CustomerSearchHook& customerSearch() {
+  static CustomerSearchHook hook = nullptr;
+  return hook;
+}
+}  // namespace
+
+void SetCustomerSearch(CustomerSearchHook hook) { customerSearch() = hook; }
+
+void SearchCustomer(const std::string& text) {
+  if (customerSearch()) customerSearch()(text);
+}
 
 }  // namespace verkado

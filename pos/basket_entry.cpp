@@ -60,17 +60,18 @@ void SettleLine(BasketRecord& line, int quantity) {
     ShowAmountLarge(line.lineTotal);
   }
   const int index = st.currentArticleIndex;
-  SearchArticleIndex("", true);  // brings the cache up to date before our own write
+  const uint64_t before = CurrentArticleGeneration();
   ArticleRecord article = ReadArticle(index);
   if (s.warenwirtschaft) {
     const int left = article.stock - quantity;
     article.stock = static_cast<int16_t>(left < 0 ? 0 : left);
   }
   WriteArticle(index, article);
-  NoteArticleWritten();
+  NoteArticleWritten(before);
   if (s.optimierung) {
+    const uint64_t written = ArticleGeneration();
     PromoteArticle(index);
-    NoteArticlePromoted(index);
+    NoteArticlePromoted(index, written);
   }
 }
 

@@ -1,6 +1,8 @@
 // The daily and monthly booking files (CSV) in the year and month
 // directories below the shop directory, and the monthly mirror on drive A:.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/log.h"
 #include "common/settings.h"
@@ -18,7 +20,12 @@ namespace {
 // land outside the shop directory. The files are addressed by a relative
 // path instead of changing the process's directory, so no failure to change
 // back can leave the program somewhere else.
-bool Exists(const std::string& dir) { return !dos::ExistingPath(dir).empty(); }
+// Only a directory will do: a plain file of that name is no way in.
+bool Exists(const std::string& dir) {
+  const std::string path = dos::ExistingPath(dir);
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_directory(path, ec);
+}
 
 std::string BookingDirectory(const platform::DateTime& now) {
   const std::string year = std::to_string(now.year);

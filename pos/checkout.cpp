@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/sound.h"
+#include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
 
@@ -79,6 +80,7 @@ void FinishSale() {
     else
       PrintReceipt();
   }
+  DrawFunctionKeyLine();
 }
 
 // Every article whose name is on the order is marked as ordered from the
@@ -87,6 +89,7 @@ void MarkOrderedArticles() {
   std::set<std::string> names;
   for (const BasketRecord& line : SaleLines()) names.insert(line.name);
   const std::string& supplier = session().partner.supplierId;
+  const uint64_t before = CurrentArticleGeneration();
   dos::RecordFile& file = ArticleFile();
   const int64_t count = file.Count();
   constexpr int64_t kBlock = 4096;
@@ -103,7 +106,7 @@ void MarkOrderedArticles() {
       WriteArticle(first + k, article);
     }
   }
-  NoteArticleWritten();
+  NoteArticleWritten(before);
 }
 
 void WaitWithChangeShown() {

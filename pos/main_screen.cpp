@@ -171,4 +171,29 @@ void DrawMainScreen() {
   TextBackground(s.colourWork);
 }
 
+void DrawFunctionKeyLine() {
+  const Settings& s = settings();
+  const MessageTable& m = messageTable();
+  TextColor(Black);
+  TextBackground(s.colourPanel);
+  ClearRow(22);
+  Put(1, 22, m.statusLine2);
+  TextColor(s.colourInput);
+  Put(1, 22, "F2=Anmelden");
+  Put(13, 22, "F3=Abmelden");
+  Put(25, 22, m.f4Label);
+  TextBackground(Blue);
+  Put(35, 22, "    ");
+  TextBackground(s.colourPanel);
+  Put(41, 22, m.f5Label);
+  Put(57, 22, "F10 -> EXIT");
+  Put(69, 22, "F1 -> ");
+  TextColor(LightRed);
+  Write("?");
+  WriteSingleIndicator();
+  WriteDiscountIndicator();
+  TextColor(s.colourPanel);
+  TextBackground(s.colourWork);
+}
+
 }  // namespace verkado

@@ -31,5 +31,8 @@ void WriteUserField(std::string_view name, bool noUser);
 // The "S" and "R" indicators at columns 35 and 36 of row 22.
 void WriteSingleIndicator();
 void WriteDiscountIndicator();
+// Row 22 as the main screen draws it: status line 2, the function keys and
+// both indicators; for screens that wrote over it (printing).
+void DrawFunctionKeyLine();
 
 }  // namespace verkado

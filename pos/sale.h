@@ -1,6 +1,7 @@
 // The sale as the main loop sees it: article entry, basket, checkout, and
 // the dialogues and documents behind them.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,18 +34,21 @@ void PrintList();
 // Hooks of the other working modes and of the customer search; their screens
 // come with their own pieces.
 void HandleModeArticle();
-void SearchCustomer(const std::string& text);
+void SearchCustomer(const std::string& text);  // "#KD" entries, text after "#KD"
+// The customer screens install their search by number here.
+using CustomerSearchHook = void (*)(const std::string& number);
+void SetCustomerSearch(CustomerSearchHook hook);
 
 // The lines of the basket file, newest first, without cancelled ("- Storno -") lines.
 std::vector<BasketRecord> SaleLines();
 
-// The article master kept in memory for the live search. Every write to
-// "ABASE.SDB" made outside the cache's own paths must be followed by
-// InvalidateArticleCache(); changes by other writers are also noticed from
-// the file's size and time stamp.
-void InvalidateArticleCache();
-void NoteArticleWritten();            // after an in-place write that keeps number and name
-void NoteArticlePromoted(int index);  // after PromoteArticle(index)
+// The article master kept in memory for the live search; it follows the
+// master's generation (common/articles). The sale's own writes tell it what
+// they changed so that it need not be read again: take the generation with
+// CurrentArticleGeneration() just before the write, then report it.
+uint64_t CurrentArticleGeneration();  // brings the copy up to date first
+void NoteArticleWritten(uint64_t before);  // in-place writes that keep number and name
+void NoteArticlePromoted(int index, uint64_t before);  // after PromoteArticle(index)
 long SearchArticleIndex(std::string_view key, bool byNumber);  // first match or -1
 
 }  // namespace verkado

@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sstream>
+
 #include "common/cashbook.h"
 #include "common/customers.h"
 #include "sale_fixture.h"
@@ -65,6 +67,8 @@ TEST_F(CheckoutTest, CustomerDiscountReceiptInDm) {
   EXPECT_TRUE(session().receiptNumber.empty());
   EXPECT_TRUE(session().partner.salutation.empty());
   EXPECT_NE(ShopLog().find("Beleg 0703050915072000 gedruckt, Korb leer"), std::string::npos);
+  EXPECT_EQ(Row(22).find("F2=Anmelden"), 0u);  // no "Rechnungsdruck" left during the change display
+  EXPECT_EQ(Row(22).find("Rechnungsdruck"), std::string::npos);
 }
 
 TEST_F(CheckoutTest, ExactPaymentReceiptInEur) {
@@ -151,6 +155,75 @@ TEST_F(CheckoutTest, BookingFilesGrowAndMirrorToDriveA) {
   EXPECT_EQ(ReadFile("2000/07/BM0700.csv"), header + row + row);
   std::ifstream mirror(dos::ExistingPath(driveA + "/BM0700.csv"), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mirror), {}), header + row + row);
+}
+
+// Booking-file events ("001"): what each obstacle logs and where the lines go.
+struct BookingCase {
+  const char* name;
+  void (*obstacle)(const std::filesystem::path& dir);
+  std::vector<std::string> logged;  // actions of "001" events, in order
+  const char* monthlyFile;          // where the monthly lines end up, "" none
+};
+
+void Nothing(const std::filesystem::path&) {}
+void YearIsAFile(const std::filesystem::path& dir) { std::ofstream(dir / "2000") << "x"; }
+void MonthIsAFile(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir / "2000");
+  std::ofstream(dir / "2000" / "07") << "x";
+}
+void DailyFileIsADirectory(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir / "2000" / "07" / "BD150700.csv");
+}
+
+std::vector<std::string> BookingEvents(const std::string& log) {
+  std::vector<std::string> actions;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(";001;");
+    if (at == std::string::npos) continue;
+    const std::string rest = line.substr(at + 5);
+    actions.push_back(rest.substr(0, rest.find(';')));
+  }
+  return actions;
+}
+
+TEST_F(CheckoutTest, BookingFilesLogWhatTheyCreateAndWhatFails) {
+  const std::string structure = "FEHLER:Verzeichnisstruktur konnte nicht erstellt werden!";
+  const BookingCase cases[] = {
+      {"fresh shop", Nothing,
+       {"Tagesbuchung: Datei erstellt:BD150700.csv", "Monatsbuchung: Datei erstellt:BM0700.csv",
+        "Monatsbuchung: [A:\\] DATEIFEHLER!!!:A:\\BM0700.csv"},
+       "2000/07/BM0700.csv"},
+      {"year is a file", YearIsAFile,
+       {structure, "Tagesbuchung: Datei erstellt:BD150700.csv", "Monatsbuchung: Datei erstellt:BM0700.csv",
+        "Monatsbuchung: [A:\\] DATEIFEHLER!!!:A:\\BM0700.csv"},
+       "BM0700.csv"},
+      {"month is a file", MonthIsAFile,
+       {structure, "Tagesbuchung: Datei erstellt:BD150700.csv", "Monatsbuchung: Datei erstellt:BM0700.csv",
+        "Monatsbuchung: [A:\\] DATEIFEHLER!!!:A:\\BM0700.csv"},
+       "2000/BM0700.csv"},
+      {"daily file is a directory", DailyFileIsADirectory,
+       {"Tagesbuchung: DATEIFEHLER!!!:BD150700.csv", "Monatsbuchung: Datei erstellt:BM0700.csv",
+        "Monatsbuchung: [A:\\] DATEIFEHLER!!!:A:\\BM0700.csv"},
+       "2000/07/BM0700.csv"},
+  };
+  settings().spiegeldisk = true;  // drive A: is not there
+  ::unsetenv("VERKADO_DRIVE_A");
+  Basket({Line(Name30("Seife"), 2.5, 2)});
+  const std::string row = "15.07.2000;09:05;Verkauf " + Name30("Seife") + ";16;2;5,00;\r\n";
+  for (const BookingCase& c : cases) {
+    const auto shop = dir_ / c.name;
+    std::filesystem::create_directories(shop);
+    std::filesystem::current_path(shop);
+    c.obstacle(shop);
+    const std::string log = (dir_ / "shoplog.txt").string();
+    const size_t before = ReadFile(log).size();
+    WriteBookingFiles();
+    EXPECT_EQ(BookingEvents(ReadFile(log).substr(before)), c.logged) << c.name;
+    EXPECT_EQ(std::filesystem::current_path(), shop) << c.name;
+    EXPECT_EQ(ReadFile(c.monthlyFile).substr(ReadFile(c.monthlyFile).find("\r\n") + 2), row) << c.name;
+    std::filesystem::current_path(dir_);
+  }
 }
 
 TEST_F(CheckoutTest, StaffPurchasePrintsADeliveryNoteWithoutPayment) {

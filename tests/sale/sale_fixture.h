@@ -81,11 +81,9 @@ class SaleTest : public ::testing::Test {
     bool created = false;
     ASSERT_TRUE(OpenUserFile(created));
     ASSERT_TRUE(StartBasket());
-    InvalidateArticleCache();
   }
   void TearDown() override {
     CloseEventLog();
-    InvalidateArticleCache();
     platform::testclock::Release();
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(dir_);
@@ -93,7 +91,6 @@ class SaleTest : public ::testing::Test {
 
   void Master(const std::vector<ArticleRecord>& articles) {
     for (size_t i = 0; i < articles.size(); ++i) WriteArticle(static_cast<int64_t>(i), articles[i]);
-    InvalidateArticleCache();
   }
   void Basket(const std::vector<BasketRecord>& oldestFirst) {
     for (const BasketRecord& b : oldestFirst) ASSERT_TRUE(InsertBasketLine(b));

@@ -1,4 +1,9 @@
 // The live search and Enter on the entry line.
+#include <stdlib.h>
+
+#include "common/texts.h"
+#include "pos/main_loop.h"
+#include "pos/shutdown.h"
 #include "sale_fixture.h"
 
 namespace verkado::testing {
@@ -8,6 +13,9 @@ class SearchTest : public SaleTest {
  protected:
   void SetUp() override {
     SaleTest::SetUp();
+    FillMaster();
+  }
+  void FillMaster() {
     Master({Article("4711", Name30("Seife Rose"), 2.5),
             Article("471", Name30("4711 K\x94lnisch Wasser"), 9.9),
             Article("47", Name30("\x8e" "pfel"), 1.2),
@@ -103,29 +111,137 @@ TEST_F(SearchTest, EnterWithLiveSearchOffSearchesFirstAndSellsRecordZero) {
 
 TEST_F(SearchTest, AnEmptyMasterFindsNothing) {
   ASSERT_TRUE(CreateArticleFile());
-  InvalidateArticleCache();
   SearchArticle("");
   EXPECT_NE(Row(7).find("Artikel unbekannt"), std::string::npos);
   AcceptArticle();
   EXPECT_EQ(Row(7).find("Produkt nicht gefunden!"), 0u);
 }
 
-TEST_F(SearchTest, TheCacheFollowsWritesAndPromotion) {
-  SearchArticle("Zuc");
-  EXPECT_EQ(session().foundNumber, "abc");
+// The first index a plain scan of the file finds, for comparison with the
+// in-memory copy the search uses.
+long ScanFile(std::string_view key, bool byNumber) {
+  const std::string wanted = byNumber ? std::string(key) : UpperText(key);
+  for (int64_t i = 0, n = ArticleCount(); i < n; ++i) {
+    const ArticleRecord a = ReadArticle(i);
+    const std::string text = byNumber ? a.number : UpperText(a.name);
+    if (text.compare(0, wanted.size(), wanted) == 0 && text.size() >= wanted.size()) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+void RenameRecord4() {
   ArticleRecord a = ReadArticle(4);
   a.name = Name30("Honig");
-  WriteArticle(4, a);  // a write the search did not make itself
-  SearchArticle("Zuc");
-  EXPECT_TRUE(session().foundNumber.empty());
-  SearchArticle("Hon");
-  EXPECT_EQ(session().currentArticleIndex, 4);
-  PromoteArticle(4);
-  NoteArticlePromoted(4);
-  SearchArticle("Hon");
-  EXPECT_EQ(session().currentArticleIndex, 0);
-  SearchArticle("Seife");
-  EXPECT_EQ(session().currentArticleIndex, 1);
+  WriteArticle(4, a);
+}
+void PromoteRecord4() { PromoteArticle(4); }
+void EmptyMaster() { ASSERT_TRUE(CreateArticleFile()); }
+void ReopenReplacedMaster() {
+  ArticleFile().Close();
+  dos::RecordFile other;
+  ASSERT_TRUE(other.Create("ABASE.SDB", ArticleRecord::kSize));
+  other.Append(Encode(Article("999", Name30("Honig"), 3.0)));
+  other.Close();
+  ASSERT_TRUE(OpenArticleFile());
+}
+// The same number of records, so only the reopening tells the files apart.
+void ReopenThroughTheEventLog() {
+  CloseEventLog();
+  dos::RecordFile other;
+  ASSERT_TRUE(other.Create("ABASE.SDB", ArticleRecord::kSize));
+  for (int i = 0; i < 5; ++i) other.Append(Encode(Article("99" + std::to_string(i), Name30("Honig"), 3.0)));
+  other.Close();
+  ASSERT_TRUE(OpenEventLog());
+}
+void SellRecord(const char* entry) {
+  settings().barcodeautoeinzel = true;
+  settings().rabatt = false;
+  SearchArticle(entry);
+  AcceptArticle();
+}
+void SellRecord3WithPromotion() { SellRecord("#12345"); }
+void SellRecord0WithoutMove() { SellRecord("#4711"); }  // record 0 never moves
+void GiveStockBack() {
+  SellRecord("#abc");
+  GiveBackBasketStock();
+}
+void MarkOrder() {
+  session().mode = ModeOrder;
+  ASSERT_TRUE(InsertBasketLine(Line(Name30("Zucker"), 1.0, 1)));
+  ::setenv("VERKADO_LPT1", "printer.out", 1);
+  platform::headless::PushKeys("x");  // ends the change display
+  Checkout();
+  ::unsetenv("VERKADO_LPT1");
+}
+
+struct WritePath {
+  const char* name;
+  void (*write)();
+};
+
+TEST_F(SearchTest, EveryWritePathIsSeenByTheNextSearch) {
+  const WritePath paths[] = {
+      {"WriteArticle", RenameRecord4},
+      {"PromoteArticle", PromoteRecord4},
+      {"CreateArticleFile", EmptyMaster},
+      {"OpenArticleFile", ReopenReplacedMaster},
+      {"event log start", ReopenThroughTheEventLog},
+      {"sale with promotion", SellRecord3WithPromotion},
+      {"sale without a move", SellRecord0WithoutMove},
+      {"stock given back", GiveStockBack},
+      {"order marked", MarkOrder},
+  };
+  const char* keys[] = {"#4711", "#47", "#1", "#abc", "#999", "Seife", "\x84pfel", "Zuc", "Hon", "4711", ""};
+  for (const WritePath& path : paths) {
+    ASSERT_TRUE(CreateArticleFile());
+    FillMaster();
+    ASSERT_TRUE(StartBasket());
+    session() = SessionState{};
+    SearchArticle("Zuc");  // the copy is taken before the write
+    path.write();
+    for (const char* key : keys) {
+      const bool byNumber = key[0] == '#';
+      const std::string_view k = byNumber ? std::string_view(key + 1) : std::string_view(key);
+      EXPECT_EQ(SearchArticleIndex(k, byNumber), ScanFile(k, byNumber)) << path.name << ", key " << key;
+    }
+    const long zucker = ScanFile("abc", true);
+    if (zucker < 0) continue;
+    SearchArticle("#abc");
+    EXPECT_EQ(session().currentArticle.stock, ReadArticle(zucker).stock) << path.name;
+    EXPECT_EQ(session().currentArticle.ordered, ReadArticle(zucker).ordered) << path.name;
+  }
+}
+
+TEST_F(SearchTest, TheSaleMovesItsArticleToTheFrontOfTheSearch) {
+  settings().warenwirtschaft = true;
+  SellRecord3WithPromotion();
+  EXPECT_EQ(SearchArticleIndex("12345", true), 0);
+  EXPECT_EQ(SearchArticleIndex("4711", true), 1);
+  EXPECT_EQ(ReadArticle(0).stock, 9);
+  GiveBackBasketStock();
+  SearchArticle("#12345");
+  EXPECT_EQ(session().currentArticle.stock, 10);
+}
+
+std::vector<std::string>& customerSearches() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+void RecordCustomerSearch(const std::string& number) { customerSearches().push_back(number); }
+
+TEST_F(SearchTest, CustomerEntriesReachTheCustomerSearchEvenWithAutomaticEnter) {
+  customerSearches().clear();
+  SetCustomerSearch(RecordCustomerSearch);
+  settings().barcodemodus = true;
+  settings().barcodeautoreturn = 4;
+  SearchArticle("#47");
+  platform::headless::PushKeys("#KD1001\r");
+  InputCycle();  // "#KD1" has four characters but starts with "#": no automatic Enter
+  SetCustomerSearch(nullptr);
+  EXPECT_EQ(customerSearches(), (std::vector<std::string>{"", "1", "10", "100", "1001"}));
+  EXPECT_EQ(session().entry, "#KD1001");
+  EXPECT_EQ(BasketCount(), 0);  // the earlier article match was not sold
+  EXPECT_EQ(platform::headless::PendingKeys(), 0u);
 }
 
 TEST_F(SearchTest, CustomerEntriesAreNotArticleSearches) {

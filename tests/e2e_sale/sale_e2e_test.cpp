@@ -1,0 +1,153 @@
+// One sale end to end: the launcher starts the built Verkado in tmux on a
+// prepared demo shop; a cashier logs in, sells three articles, pays, and the
+// printed receipt, the cash book, the event log and the exit code are checked.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  std::array<char, 4096> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SaleEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
+    const char* build = std::getenv("VERKADO_BUILD_DIR");
+    build_ = fs::path(build != nullptr ? build : VERKADO_BUILD_DIR);
+    launcher_ = build_ / "tools" / "verkado-shop";
+    ASSERT_TRUE(fs::exists(launcher_)) << launcher_;
+    socket_ = "verkado_sale_" + std::to_string(getpid());
+    shop_ = fs::temp_directory_path() / socket_;
+    fs::remove_all(shop_);
+    const std::string prepare =
+        Quoted((build_ / "tools" / "prepare-shop").string()) + " --demo " + Quoted(shop_.string());
+    ASSERT_EQ(std::system((prepare + " >/dev/null").c_str()), 0);
+    printer_ = shop_ / "drucker.txt";
+    config_ = fs::temp_directory_path() / (socket_ + ".conf");
+    std::ofstream(config_) << "set -g default-terminal tmux-256color\n"
+                              "set -g xterm-keys on\n"
+                              "set -g status off\n";
+  }
+
+  void TearDown() override {
+    if (!socket_.empty()) Tmux("kill-server 2>/dev/null");
+    if (!config_.empty()) fs::remove(config_);
+    if (!shop_.empty()) fs::remove_all(shop_);
+  }
+
+  std::string Tmux(const std::string& args) {
+    return Output("tmux -L " + socket_ + " -f " + Quoted(config_.string()) + " " + args);
+  }
+
+  void Start() {
+    const std::string inner = "env TERM=tmux-256color LANG=C.UTF-8 VERKADO_LPT1=" + Quoted(printer_.string()) +
+                              " " + Quoted(launcher_.string()) + " " + Quoted(shop_.string()) +
+                              "; echo till-exit=$?; sleep 60";
+    Tmux("new-session -d -x 100 -y 30 " + Quoted(inner));
+  }
+
+  std::string Screen() { return Tmux("capture-pane -p"); }
+
+  // Polls the screen for a few seconds at most.
+  ::testing::AssertionResult ShowsText(const std::string& text, int seconds = 8) {
+    std::string screen;
+    for (int i = 0; i < seconds * 20; ++i) {
+      screen = Screen();
+      if (screen.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ::testing::AssertionFailure() << "no \"" << text << "\" on the screen:\n" << screen;
+  }
+
+  ::testing::AssertionResult FileHolds(const fs::path& path, const std::string& text, int seconds = 8) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      if (ReadAll(path).find(text) != std::string::npos) return ::testing::AssertionSuccess();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ::testing::AssertionFailure() << path << " does not hold \"" << text << "\":\n" << ReadAll(path);
+  }
+
+  fs::path build_, launcher_, shop_, printer_, config_;
+  std::string socket_;
+};
+
+TEST_F(SaleEndToEnd, ThreeArticlesFromLoginToReceiptAndCashBook) {
+  Start();
+  ASSERT_TRUE(ShowsText("NAME :Meier", 15));
+  Tmux("send-keys Enter");
+  ASSERT_TRUE(ShowsText("CODE :"));
+  Tmux("send-keys 1000 Enter");
+  ASSERT_TRUE(ShowsText("BENUTZER:MEIER", 15));
+  Tmux("send-keys F8 F9");  // no discount questions, quantity 1 without asking
+
+  const char* articles[][2] = {{"Seife", "01 Seife"}, {"Zahnpasta", "02 Zahnpasta"}, {"Kaffee", "03 Kaffee"}};
+  for (const auto& article : articles) {
+    Tmux(std::string("send-keys -l ") + article[0]);
+    Tmux("send-keys Enter");
+    ASSERT_TRUE(ShowsText(article[1]));
+  }
+
+  Tmux("send-keys F5");
+  ASSERT_TRUE(ShowsText("Es ist kein Kunde"));
+  Tmux("send-keys N");
+  ASSERT_TRUE(ShowsText("Betrag gegeben"));
+  Tmux("send-keys 20 Enter");
+  ASSERT_TRUE(ShowsText("8.17"));  // the change
+  ASSERT_TRUE(FileHolds(printer_, "BESUCHEN SIE UNS BALD WIEDER. VIELEN DANK!"));
+  const std::string receipt = ReadAll(printer_);
+  for (const char* line : {"01 Seife", "02 Zahnpasta", "03 Kaffee", "Rechnungsbetrag (incl. MwSt):  11.83 DM",
+                           "Gegeben    :  20.00 DM", "Wechselgeld:   8.17 DM"}) {
+    EXPECT_NE(receipt.find(line), std::string::npos) << line << "\n" << receipt;
+  }
+
+  const std::string dump = Output(Quoted((build_ / "tools" / "sdbtool").string()) + " dump cashbook " +
+                                  Quoted((shop_ / "CBASE2.SDB").string()));
+  int bookings = 0;
+  for (size_t at = dump.find('{'); at != std::string::npos; at = dump.find('{', at + 1)) ++bookings;
+  EXPECT_EQ(bookings, 3) << dump;
+  for (const char* name : {"Seife", "Zahnpasta", "Kaffee"}) EXPECT_NE(dump.find(name), std::string::npos) << name;
+  EXPECT_NE(dump.find("\"sign\":\"MEIER\""), std::string::npos) << dump;
+
+  Tmux("send-keys F10");  // also ends the change display
+  ASSERT_TRUE(ShowsText("till-exit=0", 15));
+  const std::string log = ReadAll(shop_ / "SHOPLOG.TXT");
+  for (const char* entry : {";005;Bezahlt: Rechnungsbetrag;11,83;", " gedruckt, Korb leer;"}) {
+    EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
+  }
+}
+
+}  // namespace
