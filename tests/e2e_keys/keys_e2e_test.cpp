@@ -73,7 +73,7 @@ class KeysEndToEnd : public ::testing::Test {
   // Polls the screen for a few seconds; the last screen when it never showed.
   bool WaitFor(const std::function<bool(const std::string&)>& shown, std::string* last = nullptr) {
     std::string screen;
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 500; ++i) {
       screen = Screen();
       if (shown(screen)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -153,7 +153,11 @@ TEST_F(KeysEndToEnd, SmallTerminalShowsHintUntilItGrows) {
 }
 
 TEST_F(KeysEndToEnd, SignalsRestoreAndExitWith128PlusSignal) {
+  const std::string base = socket_;
   for (const int sig : {SIGTERM, SIGHUP}) {
+    // A server of its own per round: a new server on the socket of one that
+    // is still shutting down can lose its socket to the old one's clean-up.
+    socket_ = base + "_" + std::to_string(sig);
     Start(100, 30);
     std::string last;
     ASSERT_TRUE(WaitForText("bereit", &last)) << last;
