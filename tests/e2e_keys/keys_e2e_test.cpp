@@ -123,7 +123,9 @@ TEST_F(KeysEndToEnd, GlyphsAndColoursReachTheTerminal) {
   // Sixteen foregrounds where the terminal has them (93 bright yellow),
   // bold yellow where it has eight.
   const Case cases[] = {{"tmux-256color", "\x1b[93m\x1b[44m"}, {"linux", "\x1b[1m\x1b[33m\x1b[44m"}};
+  const std::string base = socket_;
   for (const Case& c : cases) {
+    socket_ = base + "_" + c.term;  // a fresh server per round, as above
     Start(100, 30, c.term, " --glyphs");
     std::string last;
     ASSERT_TRUE(WaitForText("bereit", &last)) << last;
