@@ -1,41 +1,9 @@
 // A fresh temporary directory made current for one test, removed afterwards.
 #pragma once
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
+#include "tests/support/temp_dir.h"
 
 namespace testing_dir {
-
-struct TempDir {
-  std::string old;
-  std::string path;
-  TempDir() {
-    old = std::filesystem::current_path().string();
-    std::string templ = (std::filesystem::temp_directory_path() / "verkado-XXXXXX").string();
-    path = mkdtemp(templ.data());
-    std::filesystem::current_path(path);
-  }
-  ~TempDir() {
-    std::filesystem::current_path(old);
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-};
-
-inline std::string Slurp(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-inline void Spit(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
+using verkado::testing::Slurp;
+using verkado::testing::Spit;
+using verkado::testing::TempDir;
 }  // namespace testing_dir
