@@ -33,11 +33,6 @@ void SetColours(int text, int background) {
   platform::TextBackground(background);
 }
 
-void WriteAt(int x, int y, std::string_view s) {
-  platform::GotoXY(x, y);
-  platform::Write(s);
-}
-
 int Length(const std::string& s) { return static_cast<int>(s.size()); }
 
 void DropLast(std::string& s) {
@@ -46,7 +41,7 @@ void DropLast(std::string& s) {
 
 // Blanks over the field and one cell more, so a removed character vanishes.
 void ClearEditField(int x, int y, const std::string& text) {
-  WriteAt(x, y, std::string(text.size() + 1, ' '));
+  platform::WriteAt(x, y, std::string(text.size() + 1, ' '));
 }
 
 // The amount editors' text; empty after Esc.
@@ -62,7 +57,7 @@ std::string ReadAmountText(int x, int y) {
     ClearEditField(x, y, text);
     if (k == key::Backspace || k == kAmountDelete) DropLast(text);
     if (x + Length(text) > kLastEditColumn) DropLast(text);
-    WriteAt(x, y, text);
+    platform::WriteAt(x, y, text);
     if (k == key::Enter) return text;
     if (k == key::Esc) return {};
   }
@@ -92,15 +87,15 @@ std::string ReadLineText(int x, int y, bool masked) {
     ClearEditField(x, y, text);
     if (k == key::Backspace) DropLast(text);
     if (x + Length(text) > kLastEditColumn) DropLast(text);
-    WriteAt(x, y, masked ? std::string(text.size(), '#') : text);
+    platform::WriteAt(x, y, masked ? std::string(text.size(), '#') : text);
     if (k == key::Enter) return text;
     if (k == key::Esc) return std::string(1, static_cast<char>(key::Esc));
   }
 }
 
 void WriteField(int x, int y, std::string_view text, int width) {
-  WriteAt(x, y, std::string(static_cast<std::size_t>(std::max(width, 0)), ' '));
-  WriteAt(x, y, text);
+  platform::WriteAt(x, y, std::string(static_cast<std::size_t>(std::max(width, 0)), ' '));
+  platform::WriteAt(x, y, text);
 }
 
 // One key of the field editor applied to its text.
@@ -129,20 +124,20 @@ bool FrameFits(int top, int left, int bottom, int right) {
 void DrawFrameLines(int top, int left, int bottom, int right, const FrameChars& c, bool shadow) {
   for (int column = left + 1; column <= right - 1; ++column) {
     SetColours(platform::Black, platform::LightGray);
-    WriteAt(column, top, c.horizontal);
-    WriteAt(column, bottom, c.horizontal);
+    platform::WriteAt(column, top, c.horizontal);
+    platform::WriteAt(column, bottom, c.horizontal);
     if (shadow) {
       SetColours(platform::White, platform::Black);
-      WriteAt(column, bottom + 1, kLowerHalf);
+      platform::WriteAt(column, bottom + 1, kLowerHalf);
     }
   }
   for (int row = top + 1; row <= bottom - 1; ++row) {
     SetColours(platform::Black, platform::LightGray);
-    WriteAt(left, row, c.vertical);
-    WriteAt(right, row, c.vertical);
+    platform::WriteAt(left, row, c.vertical);
+    platform::WriteAt(right, row, c.vertical);
     if (shadow) {
       platform::TextBackground(platform::Black);
-      WriteAt(right + 1, row, " ");
+      platform::WriteAt(right + 1, row, " ");
     }
   }
 }
@@ -150,20 +145,20 @@ void DrawFrameLines(int top, int left, int bottom, int right, const FrameChars& 
 // The shadow's corner under and right of the frame.
 void DrawShadowCorner(int bottom, int right) {
   SetColours(platform::White, platform::Black);
-  WriteAt(right + 1, bottom, " ");
-  WriteAt(right, bottom + 1, kLowerHalf);
+  platform::WriteAt(right + 1, bottom, " ");
+  platform::WriteAt(right, bottom + 1, kLowerHalf);
   // (80, 25) is repainted by the border below; writing into the screen's last
   // cell now would scroll the whole screen up one row.
   if (right + 1 < platform::kScreenWidth || bottom + 1 < platform::kScreenHeight)
-    WriteAt(right + 1, bottom + 1, kLowerHalf);
+    platform::WriteAt(right + 1, bottom + 1, kLowerHalf);
 }
 
 // The light grey border along the screen's top right, right and bottom left.
 void DrawScreenBorder() {
   SetColours(platform::White, platform::LightGray);
-  WriteAt(79, 1, std::string(2, kFullBlock[0]));
-  for (int row = 1; row <= 24; ++row) WriteAt(80, row, kFullBlock);
-  WriteAt(1, 25, kFullBlock);
+  platform::WriteAt(79, 1, std::string(2, kFullBlock[0]));
+  for (int row = 1; row <= 24; ++row) platform::WriteAt(80, row, kFullBlock);
+  platform::WriteAt(1, 25, kFullBlock);
   // The last cell only as a window of its own: the write scrolls that window,
   // which leaves the cell blank in the new colours.
   platform::Window(80, 25, 80, 25);
@@ -228,10 +223,10 @@ void DrawFrame(int top, int left, int bottom, int right, std::string_view style)
   const bool isDouble = style == "d";
   const FrameChars& c = isDouble ? kDoubleFrame : kSingleFrame;
   SetColours(platform::Black, platform::LightGray);
-  WriteAt(left, top, c.topLeft);
-  WriteAt(right, top, c.topRight);
-  WriteAt(left, bottom, c.bottomLeft);
-  WriteAt(right, bottom, c.bottomRight);
+  platform::WriteAt(left, top, c.topLeft);
+  platform::WriteAt(right, top, c.topRight);
+  platform::WriteAt(left, bottom, c.bottomLeft);
+  platform::WriteAt(right, bottom, c.bottomRight);
   if (isDouble) DrawShadowCorner(bottom, right);
   DrawFrameLines(top, left, bottom, right, c, isDouble);
   DrawScreenBorder();

@@ -121,6 +121,11 @@ void TextBackground(int colour) {
 unsigned char TextAttr() { return con().attr; }
 void SetTextAttr(unsigned char attr) { con().attr = attr; }
 
+void WriteAt(int x, int y, std::string_view cp437) {
+  GotoXY(x, y);
+  Write(cp437);
+}
+
 void Write(std::string_view cp437) {
   for (char ch : cp437) WriteChar(static_cast<unsigned char>(ch));
 }

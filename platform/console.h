@@ -47,6 +47,7 @@ unsigned char TextAttr();
 void SetTextAttr(unsigned char attr);
 void Write(std::string_view cp437);  // wraps at the window's right edge, scrolls at its bottom
 void WriteLn(std::string_view cp437 = {});
+void WriteAt(int x, int y, std::string_view cp437);  // GotoXY, then Write
 void ClrScr();  // clears the window in the current attribute, cursor to 1,1
 void ClrEol();  // clears from the cursor to the window's right edge
 void CursorOff();

@@ -35,11 +35,6 @@ void ShowFor(int ms) {
   Delay(ms);
 }
 
-void Put(int x, int y, std::string_view text) {
-  GotoXY(x, y);
-  Write(text);
-}
-
 void AlertColours() {
   TextColor(settings().colourAlertText);
   TextBackground(settings().colourAlertBack);
@@ -57,9 +52,9 @@ std::string_view ModeChoiceText(int mode) {
 void DrawModeChoice(int mode) {
   TextBackground(Blue);
   TextColor(White);
-  Put(1, 2, ModeChoiceText(mode));
+  WriteAt(1, 2, ModeChoiceText(mode));
   TextColor(LightBlue);
-  Put(20, 2, "\x12");
+  WriteAt(20, 2, "\x12");
 }
 
 // Up and Down walk through the four modes until Enter.
@@ -78,7 +73,7 @@ void ChooseMode() {
     DrawModeChoice(st.mode);
   }
   TextBackground(Blue);
-  Put(20, 2, " ");
+  WriteAt(20, 2, " ");
   LogEvent("000", "Modus", std::to_string(st.mode));
 }
 
@@ -86,15 +81,15 @@ void ModeStep() {
   if (!settings().warenwirtschaft) {
     TextColor(Yellow);
     TextBackground(Red);
-    Put(1, 2, "     ANMELDEN       ");
+    WriteAt(1, 2, "     ANMELDEN       ");
     return;
   }
   AlertColours();
-  Put(1, 1, "      Anmelden      ");
+  WriteAt(1, 1, "      Anmelden      ");
   const int mode = session().mode;
   TextBackground(Blue);
   TextColor(White);
-  if (mode != ModePriceEditor) Put(1, 2, std::string(ModeChoiceText(mode)) + " ");
+  if (mode != ModePriceEditor) WriteAt(1, 2, std::string(ModeChoiceText(mode)) + " ");
   if (!session().basketNotEmpty) ChooseMode();
 }
 
@@ -108,17 +103,17 @@ void ShowNameAndCodePrompt(std::string_view name) {
   CursorOn();
   TextColor(White);
   TextBackground(Black);
-  Put(1, 3, "NAME :              ");
-  Put(1, 3, "NAME :" + std::string(name));
+  WriteAt(1, 3, "NAME :              ");
+  WriteAt(1, 3, "NAME :" + std::string(name));
   AlertColours();
-  Put(1, 4, "CODE :              ");
+  WriteAt(1, 4, "CODE :              ");
   TextBackground(settings().colourPanel);
-  Put(1, 5, kBlank20);
+  WriteAt(1, 5, kBlank20);
 }
 
 std::string AskCode() {
   AlertColours();
-  Put(1, 4, "CODE :              ");
+  WriteAt(1, 4, "CODE :              ");
   TextColor(LightRed);
   std::string code = EditMasked(7, 4);
   if (code == kEscText) session().escapePressed = true;
@@ -152,10 +147,10 @@ void RefuseCode() {
   st.loginFailed = true;
   st.userActive = false;
   AlertColours();
-  Put(1, 1, kBlank20);
-  Put(1, 2, "*  Falscher CODE!  *");
-  Put(1, 3, kBlank20);
-  Put(1, 4, kBlank20);
+  WriteAt(1, 1, kBlank20);
+  WriteAt(1, 2, "*  Falscher CODE!  *");
+  WriteAt(1, 3, kBlank20);
+  WriteAt(1, 4, kBlank20);
   ShowFor(kMessageMs);
 }
 
@@ -223,17 +218,17 @@ std::string_view ListArrow(int64_t top, int64_t count) {
 void DrawUserList(dos::RecordFile& users, int64_t top, int64_t count) {
   TextColor(White);
   TextBackground(Black);
-  Put(1, 3, "NAME :              ");
-  Put(7, 4, std::string(14, ' '));
-  Put(7, 5, std::string(14, ' '));
+  WriteAt(1, 3, "NAME :              ");
+  WriteAt(7, 4, std::string(14, ' '));
+  WriteAt(7, 5, std::string(14, ' '));
   const int64_t bottom = std::min(top + 2, count - 1);
   TextColor(LightRed);
-  Put(20, 3, ListArrow(top, count));
+  WriteAt(20, 3, ListArrow(top, count));
   std::vector<uint8_t> bytes(UserRecord::kSize);
   for (int64_t i = top; i <= bottom; ++i) {
     users.Read(i, bytes);
     TextColor(i == top ? White : LightGray);
-    Put(7, 3 + static_cast<int>(i - top), ListName(Decode<UserRecord>(bytes).name));
+    WriteAt(7, 3 + static_cast<int>(i - top), ListName(Decode<UserRecord>(bytes).name));
   }
 }
 
@@ -291,7 +286,7 @@ void Login() {
     if (!found) {
       TextColor(White);
       TextBackground(Black);
-      Put(1, 3, "Unbekannter Benutzer\a");
+      WriteAt(1, 3, "Unbekannter Benutzer\a");
       ShowFor(kMessageMs);
     }
     if (st.escapePressed) {
@@ -315,10 +310,10 @@ void Logout() {
   SessionState& st = session();
   if (!st.currentUserNumber.empty()) RecordLogoutTime();
   AlertColours();
-  Put(1, 1, "      ABMELDEN      ");
+  WriteAt(1, 1, "      ABMELDEN      ");
   TextColor(White);
   TextBackground(Black);
-  Put(1, 2, "Benutzer  abgemeldet");
+  WriteAt(1, 2, "Benutzer  abgemeldet");
   ShowFor(kLogoutMs);
   st.userActive = false;
   SetCurrentUser(kNoUserName);

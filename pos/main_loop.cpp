@@ -30,20 +30,15 @@ constexpr int kEntryColumn = 23;
 constexpr int kLastColumn = 76;
 constexpr int kPollMs = 10;  // between looks at the keyboard while idle
 
-void Put(int x, int y, std::string_view text) {
-  GotoXY(x, y);
-  Write(text);
-}
-
 int MinuteOf(const std::string& timeCompact) { return std::stoi(timeCompact.substr(2, 2)); }
 
 // The clock in the status line: hours in blue, minutes in yellow.
 void ShowClock(const std::string& timeCompact) {
   TextBackground(settings().colourPanel);
   TextColor(Blue);
-  Put(35, 21, timeCompact.substr(0, 2));
+  WriteAt(35, 21, timeCompact.substr(0, 2));
   TextColor(Yellow);
-  Put(37, 21, timeCompact.substr(2, 2));
+  WriteAt(37, 21, timeCompact.substr(2, 2));
   TextColor(LightGray);
 }
 
@@ -126,10 +121,10 @@ void AskPartner(bool customer) {
   const Settings& s = settings();
   TextBackground(s.colourPanel);
   TextColor(Yellow);
-  Put(30, 15, customer ? " Es ist kein Kunde  " : " Lieferant ist nicht");
-  Put(30, 16, " zugeordnet.M\x94" "chten ");
-  Put(30, 17, " Sie dies jetzt     ");
-  Put(30, 18, " nachholen  (J)/(N) ");
+  WriteAt(30, 15, customer ? " Es ist kein Kunde  " : " Lieferant ist nicht");
+  WriteAt(30, 16, " zugeordnet.M\x94" "chten ");
+  WriteAt(30, 17, " Sie dies jetzt     ");
+  WriteAt(30, 18, " nachholen  (J)/(N) ");
 }
 
 }  // namespace
@@ -168,7 +163,7 @@ void PartnerQuestion() {
     AttentionTone();
     const char answer = ReadYesNo();
     TextBackground(s.colourWork);
-    for (int row = 15; row <= 18; ++row) Put(30, row, kBlank20);
+    for (int row = 15; row <= 18; ++row) WriteAt(30, row, kBlank20);
     if (answer == 'J') {
       if (st.mode == ModeSale) CustomerDatabaseScreen();
       if (st.mode == ModeOrder) SupplierDatabaseScreen();

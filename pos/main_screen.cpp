@@ -46,11 +46,6 @@ std::string StatusLine2() {
   return s;
 }
 
-void Put(int x, int y, std::string_view text) {
-  GotoXY(x, y);
-  Write(text);
-}
-
 void ClearRow(int y) {
   GotoXY(1, y);
   ClrEol();
@@ -79,35 +74,35 @@ void DrawEntryLine() {
   const Settings& s = settings();
   TextColor(s.colourInput);
   TextBackground(s.colourWork);
-  Put(1, 8, Padded(kEntryPrompt, kWindowWidth));
+  WriteAt(1, 8, Padded(kEntryPrompt, kWindowWidth));
   // Only what fits on the line: a longer entry would run into the frame below.
-  Put(kEntryColumn, 8, std::string_view(session().entry).substr(0, kWindowWidth - kEntryColumn + 1));
+  WriteAt(kEntryColumn, 8, std::string_view(session().entry).substr(0, kWindowWidth - kEntryColumn + 1));
 }
 
 void WriteModeStatus() {
   TextColor(Black);
   TextBackground(settings().colourPanel);
-  Put(1, 21, messageTable().panelLabel);
+  WriteAt(1, 21, messageTable().panelLabel);
 }
 
 void WriteUserField(std::string_view name, bool noUser) {
   TextColor(Black);
   TextBackground(settings().colourPanel);
-  Put(40, 21, std::string(1, kLightShade) + "BENUTZER:" + std::string(26, ' '));
+  WriteAt(40, 21, std::string(1, kLightShade) + "BENUTZER:" + std::string(26, ' '));
   TextColor(noUser ? LightRed : White);
-  Put(50, 21, name);
+  WriteAt(50, 21, name);
 }
 
 void WriteSingleIndicator() {
   TextColor(LightCyan);
   TextBackground(Blue);
-  Put(35, 22, settings().barcodeautoeinzel ? " " : "S");
+  WriteAt(35, 22, settings().barcodeautoeinzel ? " " : "S");
 }
 
 void WriteDiscountIndicator() {
   TextColor(LightCyan);
   TextBackground(Blue);
-  Put(36, 22, settings().rabatt ? "R" : " ");
+  WriteAt(36, 22, settings().rabatt ? "R" : " ");
 }
 
 void DrawMainScreen() {
@@ -132,27 +127,27 @@ void DrawMainScreen() {
   TextColor(s.colourInput);
   TextBackground(s.colourPanel);
   const std::string doubleLine(kWindowWidth, kDoubleLine);
-  Put(1, 6, doubleLine);
-  Put(1, 9, doubleLine);
+  WriteAt(1, 6, doubleLine);
+  WriteAt(1, 9, doubleLine);
 
   TextColor(Black);
   ClearRow(21);
   ClearRow(22);
-  Put(1, 21, m.statusLine1);
-  Put(1, 22, m.statusLine2);
+  WriteAt(1, 21, m.statusLine1);
+  WriteAt(1, 22, m.statusLine2);
 
   TextColor(s.colourInput);
-  Put(7, 21, (st.partner.salutation + " " + st.partner.line2).substr(0, 25));
-  Put(50, 21, st.currentUserName);
-  Put(1, 22, "F2=Anmelden");
-  Put(13, 22, "F3=Abmelden");
-  Put(25, 22, m.f4Label);
+  WriteAt(7, 21, (st.partner.salutation + " " + st.partner.line2).substr(0, 25));
+  WriteAt(50, 21, st.currentUserName);
+  WriteAt(1, 22, "F2=Anmelden");
+  WriteAt(13, 22, "F3=Abmelden");
+  WriteAt(25, 22, m.f4Label);
   TextBackground(Blue);
-  Put(35, 22, "    ");
+  WriteAt(35, 22, "    ");
   TextBackground(s.colourPanel);
-  Put(41, 22, m.f5Label);
-  Put(57, 22, "F10 -> EXIT");
-  Put(69, 22, "F1 -> ");
+  WriteAt(41, 22, m.f5Label);
+  WriteAt(57, 22, "F10 -> EXIT");
+  WriteAt(69, 22, "F1 -> ");
   TextColor(LightRed);
   Write("?");
 
@@ -163,10 +158,10 @@ void DrawMainScreen() {
 
   TextColor(LightCyan);
   TextBackground(Blue);
-  if (!s.barcodeautoeinzel) Put(35, 22, "S");
-  if (s.rabatt) Put(36, 22, "R");
+  if (!s.barcodeautoeinzel) WriteAt(35, 22, "S");
+  if (s.rabatt) WriteAt(36, 22, "R");
   TextBackground(s.colourPanel);
-  Put(70, 21, "Verkado");
+  WriteAt(70, 21, "Verkado");
   TextColor(s.colourPanel);
   TextBackground(s.colourWork);
 }
@@ -177,17 +172,17 @@ void DrawFunctionKeyLine() {
   TextColor(Black);
   TextBackground(s.colourPanel);
   ClearRow(22);
-  Put(1, 22, m.statusLine2);
+  WriteAt(1, 22, m.statusLine2);
   TextColor(s.colourInput);
-  Put(1, 22, "F2=Anmelden");
-  Put(13, 22, "F3=Abmelden");
-  Put(25, 22, m.f4Label);
+  WriteAt(1, 22, "F2=Anmelden");
+  WriteAt(13, 22, "F3=Abmelden");
+  WriteAt(25, 22, m.f4Label);
   TextBackground(Blue);
-  Put(35, 22, "    ");
+  WriteAt(35, 22, "    ");
   TextBackground(s.colourPanel);
-  Put(41, 22, m.f5Label);
-  Put(57, 22, "F10 -> EXIT");
-  Put(69, 22, "F1 -> ");
+  WriteAt(41, 22, m.f5Label);
+  WriteAt(57, 22, "F10 -> EXIT");
+  WriteAt(69, 22, "F1 -> ");
   TextColor(LightRed);
   Write("?");
   WriteSingleIndicator();

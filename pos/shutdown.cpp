@@ -25,24 +25,19 @@ namespace {
 
 using namespace platform;
 
-void Put(int x, int y, std::string_view text) {
-  GotoXY(x, y);
-  Write(text);
-}
-
 void ShowEndQuestion() {
   TextBackground(Red);
-  for (int row = 15; row <= 19; ++row) Put(20, row, std::string(43, ' '));
+  for (int row = 15; row <= 19; ++row) WriteAt(20, row, std::string(43, ' '));
   TextColor(Yellow);
-  Put(23, 16, "IM WARENKORB BEFINDEN SICH ARTIKEL! ");
-  Put(23, 17, "M\x94" "chten Sie diese wirklich verwerfen");
-  Put(23, 18, "und das Programm beenden?   (J/N)   ");
+  WriteAt(23, 16, "IM WARENKORB BEFINDEN SICH ARTIKEL! ");
+  WriteAt(23, 17, "M\x94" "chten Sie diese wirklich verwerfen");
+  WriteAt(23, 18, "und das Programm beenden?   (J/N)   ");
 }
 
 void ShowEndingNotice() {
-  Put(23, 16, "   Das Programm wird nun beendet!    ");
-  Put(23, 17, "   BITTE GEDULDEN SIE SICH EINEN     ");
-  Put(23, 18, "   AUGENBLICK...                     ");
+  WriteAt(23, 16, "   Das Programm wird nun beendet!    ");
+  WriteAt(23, 17, "   BITTE GEDULDEN SIE SICH EINEN     ");
+  WriteAt(23, 18, "   AUGENBLICK...                     ");
 }
 
 void AddStock(std::string_view name, int quantity) {

@@ -45,11 +45,6 @@ int HourArgument(std::span<const std::string> args, size_t index) {
   return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
-void Put(int x, int y, std::string_view text) {
-  GotoXY(x, y);
-  Write(text);
-}
-
 void WriteBatch(std::string_view name, std::initializer_list<std::string_view> lines) {
   dos::TextFile file;
   if (!file.Create(name)) return;  // an unwritable directory is reported by the event log
@@ -239,12 +234,12 @@ void ShowStartLogo() {
     char fill = ' ';
     if (row == 7) fill = '\xdf';
     if (row == 12 || row == 15) fill = '\xdc';
-    Put(16, row, full + std::string(41, fill) + full);
+    WriteAt(16, row, full + std::string(41, fill) + full);
   }
   TextColor(LightCyan);
-  for (int i = 0; i < 4; ++i) Put(18, 8 + i, kLettering[i]);
+  for (int i = 0; i < 4; ++i) WriteAt(18, 8 + i, kLettering[i]);
   TextColor(DarkGray);
-  Put(17, 13, "\xc4\xc4\xc4   Kassensystem Verkado 2.1-free   \xc4\xc4\xc4");
+  WriteAt(17, 13, "\xc4\xc4\xc4   Kassensystem Verkado 2.1-free   \xc4\xc4\xc4");
   TextColor(LightGray);
   TextBackground(Black);
 }
@@ -253,8 +248,8 @@ void ShowStartStatus(std::string_view text) {
   Window(1, 1, kScreenWidth, kScreenHeight);
   TextColor(DarkGray);
   TextBackground(LightGray);
-  Put(17, 14, std::string(41, ' '));
-  Put(17, 14, text.substr(0, 41));
+  WriteAt(17, 14, std::string(41, ' '));
+  WriteAt(17, 14, text.substr(0, 41));
   TextColor(LightGray);
   TextBackground(Black);
   Flush();
