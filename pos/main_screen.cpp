@@ -105,6 +105,27 @@ void WriteDiscountIndicator() {
   WriteAt(36, 22, settings().rabatt ? "R" : " ");
 }
 
+namespace {
+
+// The key labels of row 22 over its status line, in the entry colour on the panel.
+void WriteFunctionKeyLabels(const Settings& s, const MessageTable& m) {
+  TextColor(s.colourInput);
+  TextBackground(s.colourPanel);
+  WriteAt(1, 22, "F2=Anmelden");
+  WriteAt(13, 22, "F3=Abmelden");
+  WriteAt(25, 22, m.f4Label);
+  TextBackground(Blue);
+  WriteAt(35, 22, "    ");
+  TextBackground(s.colourPanel);
+  WriteAt(41, 22, m.f5Label);
+  WriteAt(57, 22, "F10 -> EXIT");
+  WriteAt(69, 22, "F1 -> ");
+  TextColor(LightRed);
+  Write("?");
+}
+
+}  // namespace
+
 void DrawMainScreen() {
   const Settings& s = settings();
   const SessionState& st = session();
@@ -139,17 +160,7 @@ void DrawMainScreen() {
   TextColor(s.colourInput);
   WriteAt(7, 21, (st.partner.salutation + " " + st.partner.line2).substr(0, 25));
   WriteAt(50, 21, st.currentUserName);
-  WriteAt(1, 22, "F2=Anmelden");
-  WriteAt(13, 22, "F3=Abmelden");
-  WriteAt(25, 22, m.f4Label);
-  TextBackground(Blue);
-  WriteAt(35, 22, "    ");
-  TextBackground(s.colourPanel);
-  WriteAt(41, 22, m.f5Label);
-  WriteAt(57, 22, "F10 -> EXIT");
-  WriteAt(69, 22, "F1 -> ");
-  TextColor(LightRed);
-  Write("?");
+  WriteFunctionKeyLabels(s, m);
 
   TextBackground(s.colourWork);
   ClearRow(8);
@@ -173,18 +184,7 @@ void DrawFunctionKeyLine() {
   TextBackground(s.colourPanel);
   ClearRow(22);
   WriteAt(1, 22, m.statusLine2);
-  TextColor(s.colourInput);
-  WriteAt(1, 22, "F2=Anmelden");
-  WriteAt(13, 22, "F3=Abmelden");
-  WriteAt(25, 22, m.f4Label);
-  TextBackground(Blue);
-  WriteAt(35, 22, "    ");
-  TextBackground(s.colourPanel);
-  WriteAt(41, 22, m.f5Label);
-  WriteAt(57, 22, "F10 -> EXIT");
-  WriteAt(69, 22, "F1 -> ");
-  TextColor(LightRed);
-  Write("?");
+  WriteFunctionKeyLabels(s, m);
   WriteSingleIndicator();
   WriteDiscountIndicator();
   TextColor(s.colourPanel);
