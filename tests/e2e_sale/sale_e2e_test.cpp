@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/process.h"
+#include "tests/support/tmux_shop.h"
 
 #include <array>
 #include <chrono>
@@ -31,45 +31,15 @@ std::string ReadAll(const fs::path& path) {
   return s.str();
 }
 
-class SaleEndToEnd : public ::testing::Test {
+class SaleEndToEnd : public verkado::testing::TmuxShopTest {
  protected:
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
-    const char* build = std::getenv("VERKADO_BUILD_DIR");
-    build_ = fs::path(build != nullptr ? build : VERKADO_BUILD_DIR);
-    launcher_ = build_ / "tools" / "verkado-shop";
-    ASSERT_TRUE(fs::exists(launcher_)) << launcher_;
-    socket_ = "verkado_sale_" + std::to_string(getpid());
-    shop_ = fs::temp_directory_path() / socket_;
-    fs::remove_all(shop_);
-    const std::string prepare =
-        Quoted((build_ / "tools" / "prepare-shop").string()) + " --demo " + Quoted(shop_.string());
-    ASSERT_EQ(std::system((prepare + " >/dev/null").c_str()), 0);
+    PrepareShop("sale");
     printer_ = shop_ / "drucker.txt";
-    config_ = fs::temp_directory_path() / (socket_ + ".conf");
-    std::ofstream(config_) << "set -g default-terminal tmux-256color\n"
-                              "set -g xterm-keys on\n"
-                              "set -g status off\n";
   }
 
-  void TearDown() override {
-    if (!socket_.empty()) Tmux("kill-server 2>/dev/null");
-    if (!config_.empty()) fs::remove(config_);
-    if (!shop_.empty()) fs::remove_all(shop_);
-  }
+  void Start() { StartTill("VERKADO_LPT1=" + Quoted(printer_.string()) + " "); }
 
-  std::string Tmux(const std::string& args) {
-    return Output("tmux -L " + socket_ + " -f " + Quoted(config_.string()) + " " + args);
-  }
-
-  void Start() {
-    const std::string inner = "env TERM=tmux-256color LANG=C.UTF-8 VERKADO_LPT1=" + Quoted(printer_.string()) +
-                              " " + Quoted(launcher_.string()) + " " + Quoted(shop_.string()) +
-                              "; echo till-exit=$?; sleep 60";
-    Tmux("new-session -d -x 100 -y 30 " + Quoted(inner));
-  }
-
-  std::string Screen() { return Tmux("capture-pane -p"); }
 
   // Polls the screen for a few seconds at most.
   ::testing::AssertionResult ShowsText(const std::string& text, int seconds = 8) {
@@ -90,8 +60,7 @@ class SaleEndToEnd : public ::testing::Test {
     return ::testing::AssertionFailure() << path << " does not hold \"" << text << "\":\n" << ReadAll(path);
   }
 
-  fs::path build_, launcher_, shop_, printer_, config_;
-  std::string socket_;
+  fs::path printer_;
 };
 
 TEST_F(SaleEndToEnd, ThreeArticlesFromLoginToReceiptAndCashBook) {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/process.h"
+#include "tests/support/tmux_shop.h"
 
 #include <array>
 #include <chrono>
@@ -25,44 +25,15 @@ using verkado::testing::Quoted;
 
 namespace fs = std::filesystem;
 
-class TillEndToEnd : public ::testing::Test {
+class TillEndToEnd : public verkado::testing::TmuxShopTest {
  protected:
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
-    const char* build = std::getenv("VERKADO_BUILD_DIR");
-    const fs::path dir(build != nullptr ? build : VERKADO_BUILD_DIR);
-    launcher_ = dir / "tools" / "verkado-shop";
-    setup_ = dir / "setup" / "setup";
-    ASSERT_TRUE(fs::exists(launcher_)) << launcher_;
-    socket_ = "verkado_till_" + std::to_string(getpid());
-    shop_ = fs::temp_directory_path() / socket_;
-    fs::remove_all(shop_);
-    const std::string prepare =
-        Quoted((dir / "tools" / "prepare-shop").string()) + " --demo " + Quoted(shop_.string());
-    ASSERT_EQ(std::system((prepare + " >/dev/null").c_str()), 0);
-    config_ = fs::temp_directory_path() / (socket_ + ".conf");
-    std::ofstream(config_) << "set -g default-terminal tmux-256color\n"
-                              "set -g xterm-keys on\n"
-                              "set -g status off\n";
+    PrepareShop("till");
+    setup_ = build_ / "setup" / "setup";
   }
 
-  void TearDown() override {
-    if (!socket_.empty()) Tmux("kill-server 2>/dev/null");
-    if (!config_.empty()) fs::remove(config_);
-    if (!shop_.empty()) fs::remove_all(shop_);
-  }
+  void Start() { StartTill(); }
 
-  std::string Tmux(const std::string& args) {
-    return Output("tmux -L " + socket_ + " -f " + Quoted(config_.string()) + " " + args);
-  }
-
-  void Start() {
-    const std::string inner = "env TERM=tmux-256color LANG=C.UTF-8 " + Quoted(launcher_.string()) + " " +
-                              Quoted(shop_.string()) + "; echo till-exit=$?; sleep 60";
-    Tmux("new-session -d -x 100 -y 30 " + Quoted(inner));
-  }
-
-  std::string Screen() { return Tmux("capture-pane -p"); }
 
   // Polls the screen for up to `seconds`; the status lines and the logout
   // message take their time.
@@ -85,11 +56,7 @@ class TillEndToEnd : public ::testing::Test {
     return s.str();
   }
 
-  fs::path launcher_;
   fs::path setup_;
-  fs::path shop_;
-  std::string socket_;
-  fs::path config_;
 };
 
 TEST_F(TillEndToEnd, LoginFiguresTwiceAndEnd) {
