@@ -40,7 +40,6 @@ class SaleEndToEnd : public verkado::testing::TmuxShopTest {
 
   void Start() { StartTill("VERKADO_LPT1=" + Quoted(printer_.string()) + " "); }
 
-
   // Polls the screen for a few seconds at most.
   ::testing::AssertionResult ShowsText(const std::string& text, int seconds = 8) {
     std::string screen;

@@ -34,7 +34,6 @@ class TillEndToEnd : public verkado::testing::TmuxShopTest {
 
   void Start() { StartTill(); }
 
-
   // Polls the screen for up to `seconds`; the status lines and the logout
   // message take their time.
   bool WaitForText(const std::string& text, std::string* last, int seconds = 15,
