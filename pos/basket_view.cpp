@@ -75,6 +75,13 @@ std::vector<BasketRecord> SaleLines() {
   return lines;
 }
 
+void WriteDialogRow(int y, int fg, int bg, std::string_view text) {
+  platform::GotoXY(1, y);
+  platform::TextBackground(bg);
+  platform::TextColor(fg);
+  platform::Write(text);
+}
+
 void ClearDialogArea() {
   platform::TextBackground(settings().colourPanel);
   platform::TextColor(platform::Black);

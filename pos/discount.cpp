@@ -13,16 +13,9 @@
 namespace verkado {
 namespace {
 
-void Row(int y, int fg, int bg, std::string_view text) {
-  platform::GotoXY(1, y);
-  platform::TextBackground(bg);
-  platform::TextColor(fg);
-  platform::Write(text);
-}
-
 void AlertRow(std::string_view text) {
   const Settings& s = settings();
-  Row(1, s.colourAlertText, s.colourAlertBack, text);
+  WriteDialogRow(1, s.colourAlertText, s.colourAlertBack, text);
 }
 
 void ShowLimit() {
@@ -31,13 +24,13 @@ void ShowLimit() {
 }
 
 double ReadPercent() {
-  Row(2, platform::White, platform::Black, "%                   ");
+  WriteDialogRow(2, platform::White, platform::Black, "%                   ");
   return EditAmount(4, 2);
 }
 
 double ReadFinalPrice() {
-  Row(2, platform::White, platform::Black, std::string(20, ' '));
-  Row(2, platform::White, platform::Black, settings().currencyText);
+  WriteDialogRow(2, platform::White, platform::Black, std::string(20, ' '));
+  WriteDialogRow(2, platform::White, platform::Black, settings().currencyText);
   return EditAmount(4, 2);
 }
 
@@ -67,10 +60,10 @@ void Confirm(double amount, double percent) {
   SessionState& st = session();
   const Settings& s = settings();
   const double result = amount - amount / 100 * percent;
-  Row(3, platform::White, platform::Black, std::string(20, ' '));
-  Row(3, platform::White, platform::Black, FormatAmount(percent, 1) + "% Rabatt");
+  WriteDialogRow(3, platform::White, platform::Black, std::string(20, ' '));
+  WriteDialogRow(3, platform::White, platform::Black, FormatAmount(percent, 1) + "% Rabatt");
   ShowAmountLarge(result);
-  Row(4, platform::White, platform::Black, " Ist das OK? (J/N)  ");
+  WriteDialogRow(4, platform::White, platform::Black, " Ist das OK? (J/N)  ");
   AttentionTone();
   const unsigned char answer = ReadYesNo(true);
   if (answer == 'J' || answer == 'j') {
@@ -81,7 +74,7 @@ void Confirm(double amount, double percent) {
              "");
     return;
   }
-  Row(4, platform::White, platform::Black, "KORREKTUR??? (J/N)  ");
+  WriteDialogRow(4, platform::White, platform::Black, "KORREKTUR??? (J/N)  ");
   const unsigned char again = ReadYesNo(false);
   if (again == 'J' || again == 'j')
     st.discountRetry = true;

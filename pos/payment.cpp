@@ -12,21 +12,14 @@
 namespace verkado {
 namespace {
 
-void Row(int y, int fg, int bg, std::string_view text) {
-  platform::GotoXY(1, y);
-  platform::TextBackground(bg);
-  platform::TextColor(fg);
-  platform::Write(text);
-}
-
 void ShowChange(double due, double given, double change) {
   const std::string& currency = settings().currencyText;
-  Row(3, platform::White, platform::Black, "     R\x81" "ckgeld       ");
-  Row(4, platform::White, platform::Black, std::string(20, ' '));
+  WriteDialogRow(3, platform::White, platform::Black, "     R\x81" "ckgeld       ");
+  WriteDialogRow(4, platform::White, platform::Black, std::string(20, ' '));
   if (change > -0.01)
-    Row(4, platform::White, platform::Black, currency + " " + FormatAmount(change));
+    WriteDialogRow(4, platform::White, platform::Black, currency + " " + FormatAmount(change));
   else
-    Row(4, platform::White, platform::Black, "Es fehlen " + currency + " " + FormatAmount(due - given));
+    WriteDialogRow(4, platform::White, platform::Black, "Es fehlen " + currency + " " + FormatAmount(due - given));
 }
 
 }  // namespace
@@ -38,9 +31,9 @@ void PaymentDialog() {
   st.amountPaid = 0;
   st.exactPayment = false;
   do {
-    Row(1, s.colourAlertText, s.colourAlertBack, "  Betrag gegeben    ");
-    Row(2, platform::White, platform::Black, std::string(20, ' '));
-    Row(2, platform::White, platform::Black, s.currencyText);
+    WriteDialogRow(1, s.colourAlertText, s.colourAlertBack, "  Betrag gegeben    ");
+    WriteDialogRow(2, platform::White, platform::Black, std::string(20, ' '));
+    WriteDialogRow(2, platform::White, platform::Black, s.currencyText);
     st.amountPaid += EditAmount(4, 2);
     if (st.amountPaid == 0) st.exactPayment = true;
     st.change = st.amountPaid - due;

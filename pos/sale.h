@@ -14,6 +14,8 @@ void SearchArticle(const std::string& text);  // live search after every key of 
 void AcceptArticle();                         // Enter on the entry line
 void ShowBasket();                            // rows 10-21 of the work window, and the large total
 void ClearDialogArea();                       // columns 1-20 of rows 1-5
+// Writes text at column 1 of dialogue row y (1-5) in the given colours.
+void WriteDialogRow(int y, int fg, int bg, std::string_view text);
 void Checkout();                              // after F5 and the partner question
 
 // Article entry and the basket.

@@ -25,9 +25,6 @@ using namespace platform;
 using verkado::session;
 using verkado::settings;
 
-const std::vector<verkado::UserRecord> kUsers = {{"0", "Anna", "Meier", "1000"},
-                                                 {"1", "Bernd", "Schulz", "2000"}};
-
 bool LogHas(const std::string& entry) {
   const auto log = TillTest::LogEntries();
   return std::find(log.begin(), log.end(), entry) != log.end();
@@ -179,8 +176,6 @@ TEST_F(TillTest, TodayFiguresToggle) {
 }
 
 // --- Main screen ---
-
-unsigned char Attr(int fg, int bg) { return static_cast<unsigned char>(fg | (bg << 4)); }
 
 TEST_F(TillTest, MainScreenCellsInBothSchemes) {
   for (auto scheme : {verkado::ColourScheme::Standard, verkado::ColourScheme::BlackWhite}) {

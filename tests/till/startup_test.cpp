@@ -25,11 +25,6 @@ using namespace platform;
 using verkado::session;
 using verkado::settings;
 
-const std::vector<verkado::UserRecord> kUsers = {{"0", "Anna", "Meier", "1000"},
-                                                 {"1", "Bernd", "Schulz", "2000"}};
-
-unsigned char Attr(int fg, int bg) { return static_cast<unsigned char>(fg | (bg << 4)); }
-
 bool ScreenHas(const std::string& text) {
   for (int y = 1; y <= kScreenHeight; ++y) {
     if (RowText(y).find(text) != std::string::npos) return true;

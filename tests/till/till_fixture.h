@@ -11,6 +11,13 @@
 
 namespace tilltest {
 
+// The two cashiers most tests log in with.
+inline const std::vector<verkado::UserRecord> kUsers = {{"0", "Anna", "Meier", "1000"},
+                                                        {"1", "Bernd", "Schulz", "2000"}};
+
+// A cell attribute: foreground in the low nibble, background above it.
+inline unsigned char Attr(int fg, int bg) { return static_cast<unsigned char>(fg | (bg << 4)); }
+
 class TillTest : public ::testing::Test {
  public:
   void SetUp() override;
