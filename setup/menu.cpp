@@ -63,7 +63,11 @@ void MoveInMenu(const std::vector<Menu>& menus, MenuState& s, unsigned char scan
     s.open = true;
     DrawList(m, s.entry);
   } else if (scan == key::Left || scan == key::Right) {
-    if (s.open) CloseList(menus, m);
+    if (s.open) {
+      CloseList(menus, m);
+    } else {
+      DrawBar(menus);  // the old title loses its highlight
+    }
     s.open = false;
     s.menu = (s.menu + (scan == key::Right ? 1 : count - 1)) % count;
     s.entry = 0;

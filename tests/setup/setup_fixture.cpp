@@ -77,11 +77,15 @@ std::vector<std::string> SetupTest::TextLines(const std::string& name) {
 }
 
 int SetupTest::Run(std::vector<std::string> args) {
+  int code = -1;
   try {
-    return RunSetup(args);
+    code = RunSetup(args);
   } catch (const platform::headless::KeysExhausted&) {
-    return -1;
   }
+  // As at the end of the process: the next run opens them again.
+  if (UserFile().IsOpen()) UserFile().Close();
+  if (ArticleFile().IsOpen()) ArticleFile().Close();
+  return code;
 }
 
 std::string SetupTest::Row(int y) { return platform::RowText(y); }

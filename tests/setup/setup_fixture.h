@@ -28,7 +28,8 @@ class SetupTest : public ::testing::Test {
   static void WriteArticles(const std::vector<verkado::ArticleRecord>& articles);
   static std::vector<verkado::ArticleRecord> Articles();
   static std::vector<std::string> TextLines(const std::string& name);
-  // Runs setup; -1 when the keys ran out before it ended.
+  // Runs setup; -1 when the keys ran out before it ended. The held files
+  // are closed afterwards, as at the end of the process.
   static int Run(std::vector<std::string> args = {});
   // Screen row y (1-based) as text, and `len` characters of it from column x.
   static std::string Row(int y);
