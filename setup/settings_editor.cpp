@@ -151,6 +151,7 @@ void SettingsEditor() {
   if (!SaveSettingsTable(table)) {
     TextColor(Black);
     TextBackground(LightGray);
+    GotoXY(1, 21);  // below the editor's box, where the line fits whole
     WriteLn("Es trat ein Fehler auf: verkado.ini...");
     // The menu clears the window at once: the failure must be seen first.
     ReadKey();
