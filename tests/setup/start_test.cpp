@@ -65,7 +65,7 @@ TEST_F(SetupTest, WrongNameShowsTheErrorInLightRed) {
   Type("Nobody");  // the keys run out while the form asks again
   EXPECT_EQ(Run(), -1);
   // The form is drawn again over the message: the name row is empty again.
-  EXPECT_EQ(Text(28, 10, 23), "SETUP \xf0\xc4 Identifikation ");
+  EXPECT_EQ(Text(28, 10, 24), "SETUP \xf0\xc4 Identifikation ");
   EXPECT_EQ(platform::CellAt(28, 10).attr, Attr(15, 4));
   EXPECT_EQ(Text(28, 11, 24), "NAME:                   ");
   EXPECT_EQ(platform::CellAt(28, 11).attr, Attr(14, 1));
