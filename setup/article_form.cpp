@@ -1,8 +1,10 @@
-// The new-article form: appends an article to "ABASE.SDB", or enters an
+// The new-article form: appends an article to files::kArticles, or enters an
 // existing article's data anew when its number is typed.
 #include <string_view>
 
 #include "common/articles.h"
+#include "common/filenames.h"
+#include "common/question.h"
 #include "common/records.h"
 #include "common/texts.h"
 #include "platform/console.h"
@@ -79,8 +81,7 @@ char ReadOneOf(std::string_view allowed) {
 
 bool AskYes(int row, std::string_view question) {
   WriteAt(1, row, question);
-  const char answer = ReadOneOf("JjNn");
-  return answer == 'J' || answer == 'j';
+  return ReadYesNo() == 'J';
 }
 
 void ClearQuestionRows() {
@@ -161,7 +162,7 @@ bool NewArticleForm() {
   // Without an article master at the start there is none to add to: the
   // form makes an empty one, as the till would.
   if (!ArticleFile().IsOpen() && !OpenArticleFile() && !CreateArticleFile())
-    dos::RunTimeError(dos::LastIoCode() != 0 ? dos::LastIoCode() : dos::AccessDenied, "ABASE.SDB");
+    dos::RunTimeError(dos::LastIoCode() != 0 ? dos::LastIoCode() : dos::AccessDenied, files::kArticles);
   for (;;) {
     DrawHeader();
     DrawEmptyForm();

@@ -1,6 +1,7 @@
 // The menu's way into the report library: generator, viewer, printer, event
 // log view and stock report. Until that library is part of the build these
 // entries show nothing; each is one call to switch.
+#include "common/filenames.h"
 #include "common/users.h"
 #include "platform/files.h"
 #include "setup/setup.h"
@@ -9,14 +10,14 @@ namespace verkado {
 
 bool ReportStoreExists() {
   dos::TextFile store;
-  return store.OpenRead("REPORTS.SDB");
+  return store.OpenRead(files::kReportStore);
 }
 
 void MonthlyTotalReport() {}
 
 // The employee report opens the user list itself.
 void EmployeeTurnoverReport() {
-  UserFile().Close();
+  CloseUserFile();
   ReopenSetupUserFile();
 }
 

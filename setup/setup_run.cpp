@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/articles.h"
+#include "common/filenames.h"
 #include "common/handover.h"
 #include "common/records.h"
 #include "common/users.h"
@@ -15,8 +16,6 @@ namespace verkado {
 namespace {
 
 using namespace platform;
-
-constexpr std::string_view kCustomerFileName = "kunden.sdb";
 
 // The master may skip the identification only when the till handed over to
 // setup a moment ago: "/master" alone is something anyone can type.
@@ -35,8 +34,8 @@ void ThrowIfUnopened(bool ok, std::string_view name) {
 void OpenSetupFiles() {
   OpenArticleFile();  // a missing article master is not created here
   dos::RecordFile customers;
-  if (!customers.Open(kCustomerFileName, CustomerRecord::kSize))
-    ThrowIfUnopened(customers.Create(kCustomerFileName, CustomerRecord::kSize), kCustomerFileName);
+  if (!customers.Open(files::kCustomers, CustomerRecord::kSize))
+    ThrowIfUnopened(customers.Create(files::kCustomers, CustomerRecord::kSize), files::kCustomers);
   customers.Close();
   ReopenSetupUserFile();
 }
@@ -44,7 +43,7 @@ void OpenSetupFiles() {
 void ReopenSetupUserFile() {
   if (UserFile().IsOpen()) return;
   bool created = false;
-  ThrowIfUnopened(OpenUserFile(created), "usrdat.SDB");
+  ThrowIfUnopened(OpenUserFile(created), files::kUsers);
 }
 
 void ShowAboutBox() {
@@ -70,7 +69,7 @@ void LeaveSetup() {
   TextBackground(Black);
   ClrScr();
   WriteLn("Setup wurde ordnungsgem\x84\xe1 beendet!");
-  UserFile().Close();
+  CloseUserFile();
 }
 
 int RunSetup(std::span<const std::string> args) {
@@ -80,7 +79,7 @@ int RunSetup(std::span<const std::string> args) {
     TextColor(LightGray);
     TextBackground(Black);
     ClrScr();
-    UserFile().Close();
+    CloseUserFile();
     return 3;
   }
   for (;;) {

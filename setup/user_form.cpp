@@ -1,7 +1,6 @@
 // The new-user form: appends a user to "usrdat.SDB" and starts the user's
 // turnover record in "USERX1.SDB".
-#include <array>
-
+#include "common/filenames.h"
 #include "common/records.h"
 #include "common/screen.h"
 #include "common/texts.h"
@@ -16,7 +15,6 @@ namespace {
 
 using namespace platform;
 
-constexpr std::string_view kTurnoverFileName = "USERX1.SDB";
 const std::string kRule(76, '\xc4');
 
 std::string FormLine(std::string_view label) {
@@ -58,9 +56,9 @@ std::string AskCodeTwice() {
 
 void AppendTurnoverRecord(const std::string& number) {
   dos::RecordFile file;
-  if (!file.Open(kTurnoverFileName, UserTurnoverRecord::kSize) &&
-      !file.Create(kTurnoverFileName, UserTurnoverRecord::kSize))
-    dos::RunTimeError(dos::LastIoCode() != 0 ? dos::LastIoCode() : dos::AccessDenied, kTurnoverFileName);
+  if (!file.Open(files::kTurnover, UserTurnoverRecord::kSize) &&
+      !file.Create(files::kTurnover, UserTurnoverRecord::kSize))
+    dos::RunTimeError(dos::LastIoCode() != 0 ? dos::LastIoCode() : dos::AccessDenied, files::kTurnover);
   const UserTurnoverRecord record{DateText(), number, 0, 0};
   file.Append(Encode(record));
   file.Close();

@@ -28,7 +28,7 @@ class Forms : public SetupTest {
     } catch (const platform::headless::KeysExhausted&) {
       ended = false;
     }
-    if (UserFile().IsOpen()) UserFile().Close();
+    CloseUserFile();
     if (ArticleFile().IsOpen()) ArticleFile().Close();
     return ended;
   }

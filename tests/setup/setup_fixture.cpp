@@ -54,7 +54,7 @@ void SetupTest::SetUp() {
 }
 
 void SetupTest::TearDown() {
-  if (UserFile().IsOpen()) UserFile().Close();
+  CloseUserFile();
   if (ArticleFile().IsOpen()) ArticleFile().Close();
   platform::testsound::Clear();
   platform::testsound::Record(false);
@@ -83,7 +83,7 @@ int SetupTest::Run(std::vector<std::string> args) {
   } catch (const platform::headless::KeysExhausted&) {
   }
   // As at the end of the process: the next run opens them again.
-  if (UserFile().IsOpen()) UserFile().Close();
+  CloseUserFile();
   if (ArticleFile().IsOpen()) ArticleFile().Close();
   return code;
 }
