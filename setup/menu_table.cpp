@@ -30,7 +30,7 @@ std::vector<Menu> BuildMenuTable() {
            {"=> Benutzerverwaltung   ", NewUserForm},
            {"=> Artikelverwaltung    ", ArticleManager},
            {"=> Lieferantenverwaltung", nullptr},
-           {"=> Log-Buch ansehen     ", EventLogView}});
+           {"=> Log-Buch ansehen     ", MenuEventLogView}});
   AddMenu(menus, "IMPORT",
           {{"=> Artikeldaten  Import ", nullptr},
            {"=> Kundendaten   Import ", nullptr},
@@ -42,14 +42,14 @@ std::vector<Menu> BuildMenuTable() {
            {"=> Kassenbuch   Export ", nullptr},
            {"=> Lieferanten  Export ", nullptr},
            {"=> Arbeitszeit  Export ", nullptr}});
-  std::vector<MenuEntry> reports = {{"=> Monatsauswertung ges. ", MonthlyTotalReport},
-                                    {"=> Mitarbeiterauswertung ", EmployeeTurnoverReport},
-                                    {"=> Arbeitszeitauswertung ", WorkingTimeReport}};
-  if (ReportStoreExists()) reports.push_back({"=> letzten Report drucken", PrintLastReport});
+  std::vector<MenuEntry> reports = {{"=> Monatsauswertung ges. ", MenuMonthlyReport},
+                                    {"=> Mitarbeiterauswertung ", MenuEmployeeReport},
+                                    {"=> Arbeitszeitauswertung ", MenuWorkingTimeReport}};
+  if (ReportStoreExists()) reports.push_back({"=> letzten Report drucken", MenuPrintLastReport});
   AddMenu(menus, "REPORTS", std::move(reports));
   if (StockKeepingOn()) {
     AddMenu(menus, "WARENWIRTSCHAFT",
-            {{"Bestellvorschlag", StockReport}, {"Bestellmanager  ", nullptr}});
+            {{"Bestellvorschlag", MenuStockReport}, {"Bestellmanager  ", nullptr}});
   }
   AddMenu(menus, "ENDE",
           {{"Setup beenden! ", nullptr, true}, {"\x9a" "ber Setup...  ", ShowAboutBox}});

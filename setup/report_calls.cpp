@@ -1,6 +1,6 @@
-// The menu's way into the report library: generator, viewer, printer, event
-// log view and stock report. Until that library is part of the build these
-// entries show nothing; each is one call to switch.
+// The menu's way into the report library (generator, viewer, printer, event
+// log view, stock report). That library is not part of the build yet: until
+// it is, these entries show nothing. Each body names the call it gets.
 #include "common/filenames.h"
 #include "common/users.h"
 #include "platform/files.h"
@@ -13,17 +13,32 @@ bool ReportStoreExists() {
   return store.OpenRead(files::kReportStore);
 }
 
-void MonthlyTotalReport() {}
+void MenuMonthlyReport() {
+  // MakeReport(MonthlyReport); ShowReport();
+}
 
-// The employee report opens the user list itself.
-void EmployeeTurnoverReport() {
+// The employee report reads the user list itself: setup's handle is closed
+// meanwhile and open again afterwards.
+void MenuEmployeeReport() {
   CloseUserFile();
+  // MakeReport(EmployeeReport); ShowReport();
   ReopenSetupUserFile();
 }
 
-void WorkingTimeReport() {}
-void PrintLastReport() {}
-void EventLogView() {}
-void StockReport() {}
+void MenuWorkingTimeReport() {
+  // MakeReport(WorkingTimeReport); ShowReport();
+}
+
+void MenuPrintLastReport() {
+  // PrintReport();
+}
+
+void MenuEventLogView() {
+  // LoadEventLogView(); ShowReport();
+}
+
+void MenuStockReport() {
+  // LIEFERCheck(); ShowReport();
+}
 
 }  // namespace verkado

@@ -55,11 +55,11 @@ void ArticleManager();  // the form again and again while it asks so
 
 // The report library's entries (the report issue connects them).
 bool ReportStoreExists();
-void MonthlyTotalReport();
-void EmployeeTurnoverReport();
-void WorkingTimeReport();
-void PrintLastReport();
-void EventLogView();
-void StockReport();
+void MenuMonthlyReport();
+void MenuEmployeeReport();
+void MenuWorkingTimeReport();
+void MenuPrintLastReport();
+void MenuEventLogView();
+void MenuStockReport();
 
 }  // namespace verkado
