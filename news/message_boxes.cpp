@@ -55,12 +55,12 @@ void DrawMessageBox(std::string_view title) {
 void DrawSentPicture(std::string_view recipient) {
   // An envelope of half blocks beside the two lines of text.
   static constexpr std::string_view kEnvelope[] = {
-      "\xdb\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdb",
+      "\xdb\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdb",
       "\xdb\xdf\xdc            \xdc\xdf\xdb",
       "\xdb  \xdf\xdc        \xdc\xdf  \xdb",
       "\xdb    \xdf\xdc    \xdc\xdf    \xdb",
       "\xdb      \xdf\xdf\xdf\xdf      \xdb",
-      "\xdb\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdb"};
+      "\xdb\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdb"};
   TextColor(Yellow);
   TextBackground(Cyan);
   WriteAt(kBoxLeft, 10, kTopLeft + Horizontal(kLineWidth) + kTopRight);
@@ -78,11 +78,12 @@ void DrawDeletedPicture() {
   TextBackground(Cyan);
   WriteAt(kBoxLeft, 10, kTopLeft + Horizontal(kLineWidth) + kTopRight);
   for (int row = 11; row <= 18; ++row) WriteAt(kBoxLeft, row, BoxLine(""));
-  // The X: two diagonals of letters from the corners of the inside.
+  // The X: two diagonal strokes of letters from corner to corner.
   for (int i = 0; i < 8; ++i) {
-    const int shift = i * (kLineWidth - 2) / 7;
-    WriteAt(kTextColumn + shift, 11 + i, "XX");
-    WriteAt(kTextColumn + kLineWidth - 2 - shift, 11 + i, "XX");
+    const int from = i * kLineWidth / 8, to = (i + 1) * kLineWidth / 8;
+    const std::string stroke(static_cast<size_t>(to - from), 'X');
+    WriteAt(kTextColumn + from, 11 + i, stroke);
+    WriteAt(kTextColumn + kLineWidth - to, 11 + i, stroke);
   }
   const std::string frame(23, '\xcd');
   WriteCentred(13, '\xc9' + frame + '\xbb');
