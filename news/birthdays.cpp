@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/log.h"
+#include "common/customers.h"
 #include "common/records.h"
 #include "common/texts.h"
 #include "news/message_file.h"

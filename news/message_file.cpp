@@ -7,8 +7,8 @@
 namespace verkado {
 
 bool OpenMessageFile(dos::RecordFile& file, bool create) {
-  if (file.Open(kMessageFile, MessageRecord::kSize)) return true;
-  return create && file.Create(kMessageFile, MessageRecord::kSize);
+  if (file.Open(files::kMessages, MessageRecord::kSize)) return true;
+  return create && file.Create(files::kMessages, MessageRecord::kSize);
 }
 
 void ForEachMessage(dos::RecordFile& file,

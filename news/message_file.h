@@ -5,12 +5,11 @@
 #include <functional>
 #include <string_view>
 
+#include "common/filenames.h"
 #include "common/records.h"
 #include "platform/files.h"
 
 namespace verkado {
-
-inline constexpr std::string_view kMessageFile = "Nbase.SDB";
 
 // Opens the message file; with `create`, creates it empty when it cannot be
 // opened. false when that fails too.

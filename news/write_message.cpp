@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/messages.h"
 #include "common/records.h"
 #include "common/texts.h"
@@ -18,7 +19,6 @@ namespace {
 
 using namespace platform;
 
-constexpr std::string_view kUserFile = "usrdat.SDB";
 constexpr std::string_view kEscText = "\x1b";
 constexpr int kListColumn = 50;
 constexpr int kLines = 5;
@@ -27,7 +27,7 @@ constexpr int kFirstTextRow = 13;
 std::vector<std::string> ReadUserNames() {
   std::vector<std::string> names;
   dos::RecordFile users;
-  if (!users.Open(kUserFile, UserRecord::kSize)) return names;
+  if (!users.Open(files::kUsers, UserRecord::kSize)) return names;
   std::vector<uint8_t> all;
   const int64_t count = users.Count();
   users.ReadBlock(0, count, all);
