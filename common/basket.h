@@ -25,7 +25,7 @@ bool IsCancelledLine(const BasketRecord& line);
 
 bool InsertBasketLine(const BasketRecord& line);  // false: the line was dropped
 void MarkLineCancelled(int64_t index);
-void RemoveCancelledLines();
+bool RemoveCancelledLines();  // false: the marker lines stay (logged)
 void DiscardBasket();
 
 }  // namespace verkado

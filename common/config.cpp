@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "common/rewrite.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -152,19 +153,9 @@ bool ConfigExists() {
 bool WriteDefaultConfig() {
   std::string text;
   for (const std::string& line : DefaultConfigLines()) text += line + "\r\n";
-  dos::TextFile f;
-  bool written = false;
-  if (f.Create(kConfigFileName)) {
-    try {
-      f.Write(text);
-      f.Sync();
-      f.Close();
-      written = true;
-    } catch (const dos::IoError&) {
-      // A half-written file would later pass as a valid configuration.
-      dos::DeleteFile(kConfigFileName);
-    }
-  }
+  // Through a scratch file: a full disk leaves the old file, never a
+  // half-written one that would later pass as a valid configuration.
+  const bool written = RewriteTextFile(kConfigFileName, kConfigScratchName, text);
   if (!written) platform::Write(kConfigWriteErrorText);
   return written;
 }

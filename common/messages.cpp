@@ -1,8 +1,6 @@
 // Messages: appending, and deleting through a scratch copy.
 #include "common/messages.h"
 
-#include <vector>
-
 #include "common/rewrite.h"
 #include "common/texts.h"
 
@@ -43,16 +41,9 @@ bool DeleteMessage(dos::RecordFile& file, int64_t index) {
   file.Read(index, record);
   record[kDeletedOffset] = 1;
   file.Write(index, record);
-
-  std::vector<uint8_t> all;
-  file.ReadBlock(0, file.Count(), all);
-  std::vector<uint8_t> kept;
-  kept.reserve(all.size());
-  for (size_t off = 0; off + kSize <= all.size(); off += kSize) {
-    const auto first = all.begin() + static_cast<std::ptrdiff_t>(off);
-    if (all[off + kDeletedOffset] == 0) kept.insert(kept.end(), first, first + kSize);
-  }
-  return RewriteRecordFile(file, kMessageScratchName, kept);
+  return RewriteRecordFile(file, kMessageScratchName, [&](ScratchFile& out) {
+    CopyRecords(file, out, [](int64_t, Bytes m) { return m[kDeletedOffset] != 0; });
+  });
 }
 
 }  // namespace verkado

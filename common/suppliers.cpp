@@ -1,8 +1,6 @@
 // Supplier records: read, append, update and delete.
 #include "common/suppliers.h"
 
-#include <vector>
-
 #include "common/moment.h"
 #include "common/rewrite.h"
 
@@ -28,13 +26,10 @@ void UpdateSupplier(int64_t index, const SupplierRecord& record, dos::RecordFile
 }
 
 bool DeleteSupplier(int64_t index, dos::RecordFile& file) {
-  std::vector<uint8_t> all;
-  file.ReadBlock(0, file.Count(), all);
-  const size_t off = static_cast<size_t>(index) * kSize;
-  if (index < 0 || off + kSize > all.size()) return false;
-  const auto first = all.begin() + static_cast<std::ptrdiff_t>(off);
-  all.erase(first, first + kSize);
-  return RewriteRecordFile(file, kSupplierScratchName, all);
+  if (index < 0 || index >= file.Count()) return false;
+  return RewriteRecordFile(file, kSupplierScratchName, [&](ScratchFile& out) {
+    CopyRecords(file, out, [&](int64_t i, Bytes) { return i == index; });
+  });
 }
 
 }  // namespace verkado
