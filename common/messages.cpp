@@ -37,12 +37,11 @@ bool AppendMessage(const MessageRecord& message) {
 }
 
 bool DeleteMessage(dos::RecordFile& file, int64_t index) {
-  std::array<uint8_t, kSize> record{};
-  file.Read(index, record);
-  record[kDeletedOffset] = 1;
-  file.Write(index, record);
+  if (index < 0 || index >= file.Count()) dos::RunTimeError(dos::DiskReadError, file.Path());
+  // The copy leaves the message out; marking it in place first would leave
+  // it marked in the old file when the copy fails.
   return RewriteRecordFile(file, kMessageScratchName, [&](ScratchFile& out) {
-    CopyRecords(file, out, [](int64_t, Bytes m) { return m[kDeletedOffset] != 0; });
+    CopyRecords(file, out, [&](int64_t i, Bytes m) { return i == index || m[kDeletedOffset] != 0; });
   });
 }
 

@@ -134,10 +134,12 @@ std::string DirOf(const std::string& path) {
 bool FsyncPath(const std::string& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};  // also when a test's seam throws
   const FileOp op = (flags & O_DIRECTORY) != 0 ? FileOp::FlushDir : FileOp::Flush;
-  const bool ok = Allowed(op, fd, path) && ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+  return Allowed(op, fd, path) && ::fsync(fd) == 0;
 }
 
 // Full pread/pwrite; short transfers are continued, EINTR retried.
