@@ -1,4 +1,5 @@
 // The article master: in-place access and promotion through a scratch file.
+#include "common/filenames.h"
 #include "common/articles.h"
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 
 namespace verkado {
 namespace {
-constexpr const char* kMaster = "ABASE.SDB";
-constexpr const char* kScratch = "Artikel.tmp";
+constexpr std::string_view kMaster = files::kArticles;
+constexpr std::string_view kScratch = files::kArticleScratch;
 
 uint64_t& generation() {
   static uint64_t g = 0;
@@ -36,6 +37,13 @@ bool OpenArticleFile() {
 bool CreateArticleFile() {
   Changed();
   return ArticleFile().Create(kMaster, ArticleRecord::kSize);
+}
+bool OpenOrCreateArticleFile(bool& created) {
+  Changed();  // copies of the master taken before are stale now
+  return OpenOrCreateRecordFile(ArticleFile(), kMaster, ArticleRecord::kSize, created);
+}
+void CloseArticleFile() {
+  if (ArticleFile().IsOpen()) ArticleFile().Close();
 }
 int64_t ArticleCount() { return ArticleFile().Count(); }
 

@@ -1,5 +1,6 @@
 // Basket file operations: insertion at the front, cancellation marks and
 // their removal, each rewrite replacing the basket in one step.
+#include "common/filenames.h"
 #include "common/basket.h"
 
 #include "common/log.h"
@@ -7,8 +8,8 @@
 
 namespace verkado {
 namespace {
-constexpr const char* kBasket = "warenkrb.tmp";
-constexpr const char* kScratch = "korb.tmp";
+constexpr std::string_view kBasket = files::kBasket;
+constexpr std::string_view kScratch = files::kBasketScratch;
 
 std::vector<uint8_t> BasketBytes() {
   std::vector<uint8_t> bytes;

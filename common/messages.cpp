@@ -1,4 +1,5 @@
 // Messages: appending, and deleting through a scratch copy.
+#include "common/filenames.h"
 #include "common/messages.h"
 
 #include "common/rewrite.h"
@@ -30,7 +31,7 @@ MessageRecord NewMessage(std::string_view sender, std::string_view recipient,
 
 bool AppendMessage(const MessageRecord& message) {
   dos::RecordFile f;
-  if (!f.Open(kMessageFileName, kSize) && !f.Create(kMessageFileName, kSize)) return false;
+  if (!f.Open(files::kMessages, kSize) && !f.Create(files::kMessages, kSize)) return false;
   f.Write(f.Count(), Encode(message));
   f.Close();
   return true;
@@ -40,7 +41,7 @@ bool DeleteMessage(dos::RecordFile& file, int64_t index) {
   if (index < 0 || index >= file.Count()) dos::RunTimeError(dos::DiskReadError, file.Path());
   // The copy leaves the message out; marking it in place first would leave
   // it marked in the old file when the copy fails.
-  return RewriteRecordFile(file, kMessageScratchName, [&](ScratchFile& out) {
+  return RewriteRecordFile(file, files::kMessageScratch, [&](ScratchFile& out) {
     CopyRecords(file, out, [&](int64_t i, Bytes m) { return i == index || m[kDeletedOffset] != 0; });
   });
 }

@@ -1,4 +1,5 @@
 // Supplier records: read, append, update and delete.
+#include "common/filenames.h"
 #include "common/suppliers.h"
 
 #include "common/moment.h"
@@ -8,6 +9,19 @@ namespace verkado {
 namespace {
 constexpr size_t kSize = SupplierRecord::kSize;
 }  // namespace
+
+dos::RecordFile& SupplierFile() {
+  static dos::RecordFile file;
+  return file;
+}
+
+bool OpenSupplierFile(bool& created) {
+  return OpenOrCreateRecordFile(SupplierFile(), files::kSuppliers, SupplierRecord::kSize, created);
+}
+
+void CloseSupplierFile() {
+  if (SupplierFile().IsOpen()) SupplierFile().Close();
+}
 
 std::string NewSupplierId(const platform::DateTime& t) { return MomentStamp(t); }
 
@@ -27,7 +41,7 @@ void UpdateSupplier(int64_t index, const SupplierRecord& record, dos::RecordFile
 
 bool DeleteSupplier(int64_t index, dos::RecordFile& file) {
   if (index < 0 || index >= file.Count()) return false;
-  return RewriteRecordFile(file, kSupplierScratchName, [&](ScratchFile& out) {
+  return RewriteRecordFile(file, files::kSupplierScratch, [&](ScratchFile& out) {
     CopyRecords(file, out, [&](int64_t i, Bytes) { return i == index; });
   });
 }
