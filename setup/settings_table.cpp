@@ -4,14 +4,12 @@
 
 #include "common/config.h"
 #include "common/filenames.h"
+#include "common/rewrite.h"
 #include "common/settings.h"
-#include "platform/files.h"
 #include "setup/settings_editor.h"
 
 namespace verkado {
 namespace {
-
-constexpr std::string_view kScratchName = "VERKADO.TMP";
 
 SettingEntry Fixed(std::string key, std::string value, std::string help) {
   return {std::move(key), std::move(value), std::move(help), SettingKind::Fixed, {}, {}, 'X', 0, 0, 2, false};
@@ -133,17 +131,9 @@ std::vector<std::string> SettingsFileLines(const std::vector<SettingEntry>& tabl
 }
 
 bool SaveSettingsTable(const std::vector<SettingEntry>& table) {
-  try {
-    dos::TextFile scratch;
-    if (!scratch.Create(kScratchName)) return false;
-    for (const std::string& line : SettingsFileLines(table)) scratch.WriteLine(line);
-    scratch.Close();
-    if (dos::ReplaceFile(kScratchName, files::kConfig)) return true;
-  } catch (const dos::IoError&) {
-    // A full disk: the old file stays, the caller says the save failed.
-  }
-  dos::DeleteFile(kScratchName);
-  return false;
+  std::string text;
+  for (const std::string& line : SettingsFileLines(table)) text += line + "\r\n";
+  return RewriteTextFile(files::kConfig, files::kConfigScratch, text);
 }
 
 }  // namespace verkado
