@@ -209,7 +209,7 @@ ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held, 
   });
 }
 
-CustomerFileState CustomerFile() {
+CustomerFileState CheckCustomerFile() {
   dos::RecordFile file;
   if (!file.Open("kunden.sdb", CustomerRecord::kSize)) return CustomerFileState::Missing;
   return file.Count() > 0 ? CustomerFileState::HasRecords : CustomerFileState::Empty;

@@ -45,6 +45,6 @@ ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held =
 
 // The state of the customer file before its import asks its question.
 enum class CustomerFileState { Missing, Empty, HasRecords };
-CustomerFileState CustomerFile();
+CustomerFileState CheckCustomerFile();
 
 }  // namespace verkado

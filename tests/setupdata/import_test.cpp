@@ -189,7 +189,7 @@ TEST_F(ImportTest, UsersKeepTheBufferAndStayPrivate) {
 
 TEST_F(ImportTest, CustomersSkipTheHeader) {
   Spit("exkunden.csv", "Nr;Anrede;\r\n1001;Herr;\r\n\r\n");
-  EXPECT_EQ(CustomerFile(), CustomerFileState::Missing);
+  EXPECT_EQ(CheckCustomerFile(), CustomerFileState::Missing);
   int64_t n = 0;
   ASSERT_EQ(ImportCustomers(progress, &n), ImportResult::Done);
   EXPECT_EQ(n, 2);
@@ -197,7 +197,7 @@ TEST_F(ImportTest, CustomersSkipTheHeader) {
   const auto got = ReadRecords<CustomerRecord>("KUNDEN.SDB");
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[1].number, 1001);  // the empty line repeats the buffer
-  EXPECT_EQ(CustomerFile(), CustomerFileState::HasRecords);
+  EXPECT_EQ(CheckCustomerFile(), CustomerFileState::HasRecords);
 }
 
 }  // namespace
