@@ -45,7 +45,7 @@ void ShowStatus(const CheckedFile& f) {
 }  // namespace
 
 void DatabaseCheck() {
-  UserFile().Close();
+  if (UserFile().IsOpen()) UserFile().Close();
   ClrScr();
   TextColor(Blue);
   WriteLn(" Setup" + std::string(10, ' ') +
