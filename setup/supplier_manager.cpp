@@ -189,10 +189,10 @@ void SupplierManager() {
       if (k != 0) continue;
       k = ReadKey();
       if (k == key::Down) ++first;
-      else if (k == key::Up) --first;
-      else if (k == key::F1) NewSupplier(file), redraw = true;
-      else if (k == key::F3) DeleteShown(file, first), redraw = true;
-      else if (k == key::F2) redraw = true;
+      if (k == key::Up) --first;
+      if (k == key::F1) NewSupplier(file);
+      if (k == key::F3) DeleteShown(file, first);
+      redraw = k == key::F1 || k == key::F2 || k == key::F3;
     }
   }
 }
