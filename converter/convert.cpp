@@ -37,7 +37,7 @@ void ConvertLegacyBooking(std::span<const uint8_t> legacy, std::span<uint8_t> ou
 
 ConvertResult ConvertCashBook(int64_t* records, void (*started)()) {
   dos::RecordFile source;
-  if (!source.Open(kLegacyCashBookName, kOldSize)) return ConvertResult::SourceMissing;
+  if (!source.Open(files::kLegacyCashBook, kOldSize)) return ConvertResult::SourceMissing;
   Scratch scratch;
   if (!scratch.file.Create(kCashBookScratchName, kNewSize)) return ConvertResult::TargetFailed;
   if (started) started();
@@ -59,7 +59,7 @@ ConvertResult ConvertCashBook(int64_t* records, void (*started)()) {
   source.Close();
   scratch.file.Sync();
   scratch.file.Close();
-  if (!dos::ReplaceFile(kCashBookScratchName, kCashBookTargetName))
+  if (!dos::ReplaceFile(kCashBookScratchName, files::kCashBook))
     return ConvertResult::TargetFailed;
   scratch.placed = true;
   if (records) *records = count;

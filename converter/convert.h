@@ -5,10 +5,10 @@
 #include <span>
 #include <string_view>
 
+#include "common/filenames.h"
+
 namespace verkado {
 
-inline constexpr std::string_view kLegacyCashBookName = "CBASE.sdb";
-inline constexpr std::string_view kCashBookTargetName = "CBASE2.sdb";
 // The new cash book is built here and put in place only when it is complete,
 // so a failure half-way never leaves the shop without its cash book.
 inline constexpr std::string_view kCashBookScratchName = "CBASE2.TMP";

@@ -1,22 +1,12 @@
 // BUCHWAND: converts the old cash book of the current directory once, by hand.
-#include <cstdio>
-#include <exception>
+#include <string>
+#include <vector>
 
+#include "common/program.h"
 #include "converter/buchwand_screen.h"
-#include "platform/console.h"
-#include "platform/files.h"
 
-int main() {
-  try {
-    platform::TerminalSession terminal;
-    return verkado::RunBuchwand();
-  } catch (const dos::IoError& e) {
-    platform::RestoreTerminal();
-    std::fprintf(stderr, "%s\n", dos::RunTimeErrorText(e).c_str());
-    return e.code;
-  } catch (const std::exception& e) {
-    platform::RestoreTerminal();
-    std::fprintf(stderr, "BUCHWAND: %s\n", e.what());
-    return 1;
-  }
-}
+namespace {
+int Buchwand(const std::vector<std::string>&) { return verkado::RunBuchwand(); }
+}  // namespace
+
+int main(int argc, char** argv) { return verkado::RunProgram(argc, argv, "BUCHWAND", Buchwand); }

@@ -1,5 +1,6 @@
 // The CSV exports: column layouts per record type and the one export loop,
 // which reads and writes in blocks so that large files go at disk speed.
+#include "common/filenames.h"
 #include "setup/csv_export.h"
 
 #include <algorithm>
@@ -73,11 +74,11 @@ std::string TimeLine(const TimeRecord& r) {
 
 const ExportFiles& FilesOf(ExportKind kind) {
   static const ExportFiles files[] = {
-      {"ABASE.SDB", ArticleRecord::kSize, "exproduk.csv", ""},
-      {"kunden.sdb", CustomerRecord::kSize, "exkunden.csv", kCustomerHeader},
-      {"CBASE2.sdb", CashBookRecord::kSize, "exkasse.csv", kCashBookHeader},
-      {"LBASE.SDB", SupplierRecord::kSize, "exLIEFER.csv", ""},
-      {"Tbase.SDB", TimeRecord::kSize, "extime.csv", ""},
+      {files::kArticles, ArticleRecord::kSize, "exproduk.csv", ""},
+      {files::kCustomers, CustomerRecord::kSize, "exkunden.csv", kCustomerHeader},
+      {files::kCashBook, CashBookRecord::kSize, "exkasse.csv", kCashBookHeader},
+      {files::kSuppliers, SupplierRecord::kSize, "exLIEFER.csv", ""},
+      {files::kTimes, TimeRecord::kSize, "extime.csv", ""},
   };
   return files[static_cast<int>(kind)];
 }

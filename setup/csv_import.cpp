@@ -1,5 +1,6 @@
 // The CSV imports: field conversions per record type and the one import
 // loop that builds the new record file beside the old one.
+#include "common/filenames.h"
 #include "setup/csv_import.h"
 
 #include <array>
@@ -173,7 +174,7 @@ void Store(const R& record, std::span<uint8_t> out) {
 
 ImportResult ImportArticles(const ImportProgress& progress, dos::RecordFile* held,
                             int64_t* lines) {
-  const ImportFiles files{"improduk.csv", "ABASE.SDB", "ABASE.TMP", ArticleRecord::kSize, false,
+  const ImportFiles files{"improduk.csv", files::kArticles, "ABASE.TMP", ArticleRecord::kSize, false,
                           0644};
   return RunImport(files, progress, held, lines, [&](const std::string& line, auto out) {
     bool corrected = false;
@@ -183,7 +184,7 @@ ImportResult ImportArticles(const ImportProgress& progress, dos::RecordFile* hel
 }
 
 ImportResult ImportSuppliers(const ImportProgress& progress, int64_t* lines) {
-  const ImportFiles files{"IMLIEFER.csv", "LBASE.SDB", "LBASE.TMP", SupplierRecord::kSize, false,
+  const ImportFiles files{"IMLIEFER.csv", files::kSuppliers, files::kSupplierScratch, SupplierRecord::kSize, false,
                           0644};
   return RunImport(files, progress, nullptr, lines, [](const std::string& line, auto out) {
     Store(SupplierFromFields(ParseCsvLine(line)), out);
@@ -191,7 +192,7 @@ ImportResult ImportSuppliers(const ImportProgress& progress, int64_t* lines) {
 }
 
 ImportResult ImportCustomers(const ImportProgress& progress, int64_t* lines) {
-  const ImportFiles files{"exkunden.csv", "kunden.sdb", "KUNDEN.TMP", CustomerRecord::kSize, true,
+  const ImportFiles files{"exkunden.csv", files::kCustomers, files::kCustomerScratch, CustomerRecord::kSize, true,
                           0644};
   return RunImport(files, progress, nullptr, lines, [](const std::string& line, auto out) {
     CustomerFromFields(ParseCsvLine(line), CustomerBuffer());
@@ -201,7 +202,7 @@ ImportResult ImportCustomers(const ImportProgress& progress, int64_t* lines) {
 
 ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held, int64_t* lines) {
   // The user list holds the access codes: private, like every writer keeps it.
-  const ImportFiles files{"imuser.csv", "usrdat.SDB", "USRDAT.TMP", UserRecord::kSize, false,
+  const ImportFiles files{"imuser.csv", files::kUsers, "USRDAT.TMP", UserRecord::kSize, false,
                           0600};
   return RunImport(files, progress, held, lines, [](const std::string& line, auto out) {
     UserFromFields(ParseCsvLine(line), UserBuffer());
@@ -211,7 +212,7 @@ ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held, 
 
 CustomerFileState CheckCustomerFile() {
   dos::RecordFile file;
-  if (!file.Open("kunden.sdb", CustomerRecord::kSize)) return CustomerFileState::Missing;
+  if (!file.Open(files::kCustomers, CustomerRecord::kSize)) return CustomerFileState::Missing;
   return file.Count() > 0 ? CustomerFileState::HasRecords : CustomerFileState::Empty;
 }
 

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/filenames.h"
 #include "common/articles.h"
+#include "common/question.h"
 #include "common/screen.h"
 #include "common/users.h"
 #include "platform/console.h"
@@ -32,19 +34,6 @@ ImportProgress BarProgress() {
   p.step = [](int64_t n, int64_t total) { ShowTransferProgress(n, total, Blue); };
   p.vatNote = [] { Write(kVatNote); };
   return p;
-}
-
-// Keys until one of J, j, N, n; true for J. Other keys are not echoed.
-bool AskYes() {
-  for (;;) {
-    const unsigned char k = ReadKey();
-    if (k == 0) {
-      ReadKey();
-      continue;
-    }
-    if (k == 'J' || k == 'j') return true;
-    if (k == 'N' || k == 'n') return false;
-  }
 }
 
 void CustomerPanel() {
@@ -104,7 +93,7 @@ void CustomerImport() {
     case CustomerFileState::Missing: {
       WriteLn(" Die Datei Kunden.sdb wird neu angelegt!");
       dos::RecordFile created;
-      if (!created.Create("kunden.sdb", CustomerRecord::kSize))
+      if (!created.Create(files::kCustomers, CustomerRecord::kSize))
         dos::RunTimeError(dos::LastIoCode() ? dos::LastIoCode() : dos::AccessDenied, "kunden.sdb");
       break;
     }
@@ -113,7 +102,7 @@ void CustomerImport() {
       WriteLn(" M\x94" "chten Sie diese Datenbank l\x94schen und mit den importierten Kundendaten");
       WriteLn(" \x81" "berschreiben? (J/N)");
       WriteLn(kHelpRule);
-      if (!AskYes()) {
+      if (ReadYesNo() != 'J') {
         ClrScr();
         return;
       }

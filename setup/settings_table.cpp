@@ -137,7 +137,7 @@ bool SaveSettingsTable(const std::vector<SettingEntry>& table) {
     if (!scratch.Create(kScratchName)) return false;
     for (const std::string& line : SettingsFileLines(table)) scratch.WriteLine(line);
     scratch.Close();
-    if (dos::ReplaceFile(kScratchName, kConfigFileName)) return true;
+    if (dos::ReplaceFile(kScratchName, files::kConfig)) return true;
   } catch (const dos::IoError&) {
     // A full disk: the old file stays, the caller says the save failed.
   }

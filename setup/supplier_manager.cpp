@@ -1,5 +1,6 @@
 // The supplier manager screen: the form over a four-line list, a new
 // supplier typed field by field (F1) and deletion of the shown one (F3).
+#include "common/filenames.h"
 #include "setup/supplier_manager.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "common/records.h"
+#include "common/question.h"
 #include "common/screen.h"
 #include "common/suppliers.h"
 #include "platform/console.h"
@@ -136,23 +138,11 @@ void NewSupplier(dos::RecordFile& file) {
   AppendSupplier(s, file);
 }
 
-bool AskYes() {
-  for (;;) {
-    const unsigned char k = ReadKey();
-    if (k == 0) {
-      ReadKey();
-      continue;
-    }
-    if (k == 'J' || k == 'j') return true;
-    if (k == 'N' || k == 'n') return false;
-  }
-}
-
 void DeleteShown(dos::RecordFile& file, int64_t current) {
   TextColor(Yellow);
   TextBackground(Brown);
   WriteAt(2, 15, "M\x94" "chten Sie diesen Datensatz wirklich l\x94schen?     (J/N) =>");
-  if (!AskYes()) return;
+  if (ReadYesNo() != 'J') return;
   if (file.Count() == 0) return;  // nothing to delete: the empty file stays
   if (DeleteSupplier(current, file)) return;
   WriteAt(2, 15, "! Dieser Datensatz konnte nicht gel\x94scht werden ! ");
@@ -164,8 +154,8 @@ void DeleteShown(dos::RecordFile& file, int64_t current) {
 
 void SupplierManager() {
   dos::RecordFile file;
-  if (!file.Open("LBASE.SDB", SupplierRecord::kSize) &&
-      !file.Create("LBASE.SDB", SupplierRecord::kSize)) {
+  if (!file.Open(files::kSuppliers, SupplierRecord::kSize) &&
+      !file.Create(files::kSuppliers, SupplierRecord::kSize)) {
     WriteLn("Fehler: I/O-Datei konnte nicht ge\x94" "ffnet werden (LBASE.SDB)");
     while (!KeyPressed()) {
     }
