@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/records.h"
+#include "common/rewrite.h"
 #include "platform/files.h"
 
 namespace verkado {
@@ -15,17 +16,6 @@ namespace {
 constexpr size_t kOldSize = LegacyCashBookRecord::kSize;
 constexpr size_t kNewSize = CashBookRecord::kSize;
 constexpr int64_t kBlockRecords = 4096;
-
-// Closes and removes the scratch file when the conversion does not finish.
-struct Scratch {
-  dos::RecordFile file;
-  bool placed = false;
-  ~Scratch() {
-    if (placed) return;
-    if (file.IsOpen()) file = dos::RecordFile{};
-    dos::DeleteFile(kCashBookScratchName);
-  }
-};
 
 }  // namespace
 
@@ -38,30 +28,33 @@ void ConvertLegacyBooking(std::span<const uint8_t> legacy, std::span<uint8_t> ou
 ConvertResult ConvertCashBook(int64_t* records, void (*started)()) {
   dos::RecordFile source;
   if (!source.Open(files::kLegacyCashBook, kOldSize)) return ConvertResult::SourceMissing;
-  Scratch scratch;
-  if (!scratch.file.Create(kCashBookScratchName, kNewSize)) return ConvertResult::TargetFailed;
-  if (started) started();
-
   const int64_t count = source.Count();
-  std::vector<uint8_t> in;
-  std::vector<uint8_t> out;
-  for (int64_t first = 0; first < count; first += kBlockRecords) {
-    const int64_t n = std::min(kBlockRecords, count - first);
-    source.ReadBlock(first, n, in);
-    out.resize(static_cast<size_t>(n) * kNewSize);
-    for (int64_t i = 0; i < n; ++i) {
-      const auto k = static_cast<size_t>(i);
-      ConvertLegacyBooking(std::span(in).subspan(k * kOldSize, kOldSize),
-                           std::span(out).subspan(k * kNewSize, kNewSize));
+  const auto write = [&](ScratchFile& out) {
+    if (started) started();
+    std::vector<uint8_t> in;
+    std::vector<uint8_t> converted;
+    for (int64_t first = 0; first < count; first += kBlockRecords) {
+      const int64_t n = std::min(kBlockRecords, count - first);
+      source.ReadBlock(first, n, in);
+      converted.resize(static_cast<size_t>(n) * kNewSize);
+      for (int64_t i = 0; i < n; ++i) {
+        const auto k = static_cast<size_t>(i);
+        ConvertLegacyBooking(std::span(in).subspan(k * kOldSize, kOldSize),
+                             std::span(converted).subspan(k * kNewSize, kNewSize));
+      }
+      out.Append(converted);
     }
-    scratch.file.AppendBlock(out);
+  };
+  // The shared rewrite keeps the old cash book until the new one is whole; a
+  // read error thrown half-way removes the scratch file as well.
+  RewriteResult r;
+  try {
+    r = RewriteFile(files::kCashBook, kCashBookScratchName, kNewSize, write);
+  } catch (...) {
+    dos::DeleteFile(kCashBookScratchName);
+    throw;
   }
-  source.Close();
-  scratch.file.Sync();
-  scratch.file.Close();
-  if (!dos::ReplaceFile(kCashBookScratchName, files::kCashBook))
-    return ConvertResult::TargetFailed;
-  scratch.placed = true;
+  if (!r.Ok() && !r.newInPlace) return ConvertResult::TargetFailed;
   if (records) *records = count;
   return ConvertResult::Done;
 }

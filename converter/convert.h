@@ -23,7 +23,8 @@ void ConvertLegacyBooking(std::span<const uint8_t> legacy, std::span<uint8_t> ou
 // the target with the result. `records` (if given) gets the count converted.
 // SourceMissing and TargetFailed leave the target untouched. A read or write
 // error of an open file throws dos::IoError; the target stays untouched then too.
-// `started` (if given) runs once both files are open, before the first record.
+// `started` (if given) runs once the old file is open and the new one made,
+// before the first record.
 ConvertResult ConvertCashBook(int64_t* records = nullptr, void (*started)() = nullptr);
 
 }  // namespace verkado

@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "common/rewrite.h"
+#include "common/users.h"
 #include "setup/buffers.h"
 #include "setup/csv_line.h"
 
@@ -105,24 +107,13 @@ struct ImportFiles {
   std::string_view scratch;
   size_t recordSize;
   bool header;
-  unsigned mode;
 };
 
 constexpr int64_t kBlockRecords = 1024;
 
-// Removes the scratch file unless it was put in place.
-struct ScratchGuard {
-  std::string_view name;
-  dos::RecordFile file;
-  bool placed = false;
-  ~ScratchGuard() {
-    if (placed) return;
-    file = dos::RecordFile{};
-    dos::DeleteFile(name);
-  }
-};
-
-// `convert(line, out)` writes one record for a text line into `out`.
+// `convert(line, out)` writes one record for a text line into `out`. The new
+// file is written through the shared rewrite, so the old one stays until the
+// last line is in; a read error thrown half-way removes the scratch file too.
 template <class Convert>
 ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
                        dos::RecordFile* held, int64_t* written, Convert&& convert) {
@@ -132,34 +123,36 @@ ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
   for (std::string line; text.ReadLine(line, kCsvLineMax);) lines.push_back(line);
   text.Close();
 
-  ScratchGuard scratch{files.scratch, {}};
-  if (!scratch.file.Create(files.scratch, files.recordSize, files.mode))
-    return ImportResult::TargetFailed;
-  if (progress.started) progress.started();
-
   const auto total = static_cast<int64_t>(lines.size());
   const int64_t first = files.header ? 1 : 0;
-  std::vector<uint8_t> block;
-  block.reserve(static_cast<size_t>(kBlockRecords) * files.recordSize);
-  for (int64_t n = first; n < total; ++n) {
-    const size_t at = block.size();
-    block.resize(at + files.recordSize);
-    convert(lines[static_cast<size_t>(n)], std::span(block).subspan(at, files.recordSize));
-    if (block.size() >= static_cast<size_t>(kBlockRecords) * files.recordSize) {
-      scratch.file.AppendBlock(block);
-      block.clear();
+  const auto write = [&](ScratchFile& out) {
+    if (progress.started) progress.started();
+    std::vector<uint8_t> block;
+    block.reserve(static_cast<size_t>(kBlockRecords) * files.recordSize);
+    for (int64_t n = first; n < total; ++n) {
+      const size_t at = block.size();
+      block.resize(at + files.recordSize);
+      convert(lines[static_cast<size_t>(n)], std::span(block).subspan(at, files.recordSize));
+      if (block.size() >= static_cast<size_t>(kBlockRecords) * files.recordSize) {
+        out.Append(block);
+        block.clear();
+      }
+      if (progress.step) progress.step(n + 1, total);
     }
-    if (progress.step) progress.step(n + 1, total);
+    out.Append(block);
+  };
+  RewriteResult r;
+  try {
+    r = RewriteFile(files.target, files.scratch, files.recordSize, write);
+  } catch (...) {
+    dos::DeleteFile(files.scratch);
+    throw;
   }
-  if (!block.empty()) scratch.file.AppendBlock(block);
-  scratch.file.Sync();
-  scratch.file.Close();
-
-  if (held && held->IsOpen()) held->Close();
-  const bool placed = dos::ReplaceFile(files.scratch, files.target);
-  scratch.placed = placed;
-  if (held) held->Open(files.target, files.recordSize);
-  if (!placed) return ImportResult::TargetFailed;
+  if (held && r.newInPlace) {
+    if (held->IsOpen()) held->Close();
+    held->Open(files.target, files.recordSize);
+  }
+  if (!r.Ok() && !r.newInPlace) return ImportResult::TargetFailed;
   if (written) *written = total - first > 0 ? total - first : 0;
   return ImportResult::Done;
 }
@@ -174,9 +167,8 @@ void Store(const R& record, std::span<uint8_t> out) {
 
 ImportResult ImportArticles(const ImportProgress& progress, dos::RecordFile* held,
                             int64_t* lines) {
-  const ImportFiles files{"improduk.csv", files::kArticles, "ABASE.TMP", ArticleRecord::kSize, false,
-                          0644};
-  return RunImport(files, progress, held, lines, [&](const std::string& line, auto out) {
+  const ImportFiles spec{"improduk.csv", files::kArticles, "ABASE.TMP", ArticleRecord::kSize, false};
+  return RunImport(spec, progress, held, lines, [&](const std::string& line, auto out) {
     bool corrected = false;
     Store(ArticleFromFields(ParseCsvLine(line), corrected), out);
     if (corrected && progress.vatNote) progress.vatNote();
@@ -184,27 +176,29 @@ ImportResult ImportArticles(const ImportProgress& progress, dos::RecordFile* hel
 }
 
 ImportResult ImportSuppliers(const ImportProgress& progress, int64_t* lines) {
-  const ImportFiles files{"IMLIEFER.csv", files::kSuppliers, files::kSupplierScratch, SupplierRecord::kSize, false,
-                          0644};
-  return RunImport(files, progress, nullptr, lines, [](const std::string& line, auto out) {
+  const ImportFiles spec{"IMLIEFER.csv", files::kSuppliers, files::kSupplierScratch, SupplierRecord::kSize, false};
+  return RunImport(spec, progress, nullptr, lines, [](const std::string& line, auto out) {
     Store(SupplierFromFields(ParseCsvLine(line)), out);
   });
 }
 
 ImportResult ImportCustomers(const ImportProgress& progress, int64_t* lines) {
-  const ImportFiles files{"exkunden.csv", files::kCustomers, files::kCustomerScratch, CustomerRecord::kSize, true,
-                          0644};
-  return RunImport(files, progress, nullptr, lines, [](const std::string& line, auto out) {
+  const ImportFiles spec{"exkunden.csv", files::kCustomers, files::kCustomerScratch, CustomerRecord::kSize, true};
+  return RunImport(spec, progress, nullptr, lines, [](const std::string& line, auto out) {
     CustomerFromFields(ParseCsvLine(line), CustomerBuffer());
     Store(CustomerBuffer(), out);
   });
 }
 
 ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held, int64_t* lines) {
-  // The user list holds the access codes: private, like every writer keeps it.
-  const ImportFiles files{"imuser.csv", files::kUsers, "USRDAT.TMP", UserRecord::kSize, false,
-                          0600};
-  return RunImport(files, progress, held, lines, [](const std::string& line, auto out) {
+  // The new user list takes the permission bits of the old one, which is
+  // private from its creation on.
+  if (!dos::FileExists(files::kUsers)) {
+    dos::RecordFile users;
+    users.Create(files::kUsers, UserRecord::kSize, kUserFileMode);
+  }
+  const ImportFiles spec{"imuser.csv", files::kUsers, "USRDAT.TMP", UserRecord::kSize, false};
+  return RunImport(spec, progress, held, lines, [](const std::string& line, auto out) {
     UserFromFields(ParseCsvLine(line), UserBuffer());
     Store(UserBuffer(), out);
   });
