@@ -4,7 +4,11 @@
 
 #include "common/config.h"
 #include "common/settings.h"
+#include "setup/advertising.h"
+#include "setup/data_check.h"
+#include "setup/data_screens.h"
 #include "setup/setup.h"
+#include "setup/supplier_manager.h"
 
 namespace verkado {
 namespace {
@@ -25,23 +29,23 @@ std::vector<Menu> BuildMenuTable() {
   std::vector<Menu> menus;
   AddMenu(menus, "Verkado",
           {{"=> Einstellungen        ", SettingsEditor},
-           {"=> Werbetext bearbeiten ", nullptr},
-           {"=> Daten pr\x81" "fen         ", nullptr},
+           {"=> Werbetext bearbeiten ", AdvertisingEditor},
+           {"=> Daten pr\x81" "fen         ", DatabaseCheck},
            {"=> Benutzerverwaltung   ", NewUserForm},
            {"=> Artikelverwaltung    ", ArticleManager},
-           {"=> Lieferantenverwaltung", nullptr},
+           {"=> Lieferantenverwaltung", SupplierManager},
            {"=> Log-Buch ansehen     ", MenuEventLogView}});
   AddMenu(menus, "IMPORT",
-          {{"=> Artikeldaten  Import ", nullptr},
-           {"=> Kundendaten   Import ", nullptr},
-           {"=> Benutzerdaten Import ", nullptr},
-           {"=> Lieferanten   Import ", nullptr}});
+          {{"=> Artikeldaten  Import ", ArticleImport},
+           {"=> Kundendaten   Import ", CustomerImport},
+           {"=> Benutzerdaten Import ", UserImport},
+           {"=> Lieferanten   Import ", SupplierImport}});
   AddMenu(menus, "EXPORT",
-          {{"=> Artikeldaten Export ", nullptr},
-           {"=> Kundendaten  Export ", nullptr},
-           {"=> Kassenbuch   Export ", nullptr},
-           {"=> Lieferanten  Export ", nullptr},
-           {"=> Arbeitszeit  Export ", nullptr}});
+          {{"=> Artikeldaten Export ", ArticleExport},
+           {"=> Kundendaten  Export ", CustomerExport},
+           {"=> Kassenbuch   Export ", CashBookExport},
+           {"=> Lieferanten  Export ", SupplierExport},
+           {"=> Arbeitszeit  Export ", WorkingTimeExport}});
   std::vector<MenuEntry> reports = {{"=> Monatsauswertung ges. ", MenuMonthlyReport},
                                     {"=> Mitarbeiterauswertung ", MenuEmployeeReport},
                                     {"=> Arbeitszeitauswertung ", MenuWorkingTimeReport}};

@@ -1,0 +1,85 @@
+// The screen of BUCHWAND: title, file panel, progress text, messages, and
+// the wait for Esc that ends it.
+#include "converter/buchwand_screen.h"
+
+#include <string>
+
+#include "converter/convert.h"
+#include "platform/console.h"
+
+namespace verkado {
+
+namespace {
+
+using namespace platform;
+
+const std::string kRule(72, '\xc4');
+
+std::string Padded(std::string text) {
+  text.resize(72, ' ');
+  return text;
+}
+
+void WaitForEsc() {
+  for (;;) {
+    const unsigned char k = ReadKey();
+    if (k == 0) ReadKey();  // an extended key is read whole and ignored
+    else if (k == key::Esc) return;
+  }
+}
+
+void DrawConverterScreen() {
+  Window(1, 1, kScreenWidth, kScreenHeight);
+  TextColor(LightGray);
+  TextBackground(Black);
+  ClrScr();
+  TextColor(Black);
+  TextBackground(LightGray);
+  WriteAt(1, 1, " Verkado  \xc4\xf0\xc4\xc4 Kassenbuch Converter CBASE.SDB -> CBASE2.SDB "
+                "\xc4\xf0\xc4\xc4");
+  TextColor(Yellow);
+  TextBackground(Red);
+  WriteAt(2, 3, kRule);
+  WriteAt(2, 4, Padded("  Quelldatei: CBASE.SDB"));
+  WriteAt(2, 5, Padded("  Zieldatei : CBASE2.SDB"));
+  WriteAt(2, 6, kRule);
+  WriteLn();
+  TextColor(Black);
+  TextBackground(LightGray);
+}
+
+void ShowProgressText() {
+  TextColor(Black);
+  WriteAt(25, 12, "EXPORT...\xc3" + std::string(21, '\xb0') + "\xb4");
+}
+
+void Failure(std::string_view file) {
+  WriteLn("SORRY! Die Datei " + std::string(file) + " konnte im aktuellen");
+  WriteLn("Verzeichnis nicht gefunden werden. [ESC]");
+  WaitForEsc();
+  TextColor(LightGray);
+  TextBackground(Black);
+  ClrScr();
+}
+
+}  // namespace
+
+int RunBuchwand() {
+  DrawConverterScreen();
+  switch (ConvertCashBook(nullptr, ShowProgressText)) {
+    case ConvertResult::SourceMissing:
+      Failure("Cbase.sdb");
+      return 0;
+    case ConvertResult::TargetFailed:
+      Failure("Cbase2.sdb");
+      return 0;
+    case ConvertResult::Done:
+      break;
+  }
+  TextColor(LightGreen);
+  WriteAt(25, 12, "BUCHWAND erfolgreich beendet![ESC]       ");
+  WaitForEsc();
+  return 0;
+}
+
+}  // namespace verkado

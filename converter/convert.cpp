@@ -1,0 +1,62 @@
+// The record conversion of BUCHWAND: the old booking's bytes are kept as
+// they are (texts with whatever follows their length, amounts bit for bit).
+#include "converter/convert.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/records.h"
+#include "common/rewrite.h"
+#include "platform/files.h"
+
+namespace verkado {
+
+namespace {
+
+constexpr size_t kOldSize = LegacyCashBookRecord::kSize;
+constexpr size_t kNewSize = CashBookRecord::kSize;
+constexpr int64_t kBlockRecords = 4096;
+
+}  // namespace
+
+void ConvertLegacyBooking(std::span<const uint8_t> legacy, std::span<uint8_t> out) {
+  std::copy_n(legacy.begin(), kOldSize, out.begin());
+  out[kOldSize] = 16;
+  std::fill_n(out.begin() + kOldSize + 1, 16, static_cast<uint8_t>('0'));
+}
+
+ConvertResult ConvertCashBook(int64_t* records, void (*started)()) {
+  dos::RecordFile source;
+  if (!source.Open(files::kLegacyCashBook, kOldSize)) return ConvertResult::SourceMissing;
+  const int64_t count = source.Count();
+  const auto write = [&](ScratchFile& out) {
+    if (started) started();
+    std::vector<uint8_t> in;
+    std::vector<uint8_t> converted;
+    for (int64_t first = 0; first < count; first += kBlockRecords) {
+      const int64_t n = std::min(kBlockRecords, count - first);
+      source.ReadBlock(first, n, in);
+      converted.resize(static_cast<size_t>(n) * kNewSize);
+      for (int64_t i = 0; i < n; ++i) {
+        const auto k = static_cast<size_t>(i);
+        ConvertLegacyBooking(std::span(in).subspan(k * kOldSize, kOldSize),
+                             std::span(converted).subspan(k * kNewSize, kNewSize));
+      }
+      out.Append(converted);
+    }
+  };
+  // The shared rewrite keeps the old cash book until the new one is whole; a
+  // read error thrown half-way removes the scratch file as well.
+  RewriteResult r;
+  try {
+    r = RewriteFile(files::kCashBook, kCashBookScratchName, kNewSize, write);
+  } catch (...) {
+    dos::DeleteFile(kCashBookScratchName);
+    throw;
+  }
+  if (!r.Ok() && !r.newInPlace) return ConvertResult::TargetFailed;
+  if (records) *records = count;
+  return ConvertResult::Done;
+}
+
+}  // namespace verkado

@@ -1,0 +1,213 @@
+// The CSV imports: field conversions per record type and the one import
+// loop that builds the new record file beside the old one.
+#include "common/filenames.h"
+#include "setup/csv_import.h"
+
+#include <array>
+
+#include "common/rewrite.h"
+#include "common/users.h"
+#include "setup/buffers.h"
+#include "setup/csv_line.h"
+
+namespace verkado {
+
+namespace {
+
+const std::string* Field(const std::vector<std::string>& fields, size_t number) {
+  return number <= fields.size() ? &fields[number - 1] : nullptr;
+}
+
+void Text(const std::vector<std::string>& f, size_t number, std::string& out, size_t width) {
+  if (const std::string* v = Field(f, number)) out = PlainText(*v, width);
+}
+
+}  // namespace
+
+ArticleRecord ArticleFromFields(const std::vector<std::string>& f, bool& vatCorrected) {
+  ArticleRecord r;
+  r.vatRate = 7;
+  r.stock = 1;
+  vatCorrected = false;
+  if (const auto* v = Field(f, 1)) r.number = CompactText(*v, 15);
+  if (const auto* v = Field(f, 2)) {
+    std::string_view name = *v;
+    if (!name.empty() && name[0] == ' ') name.remove_prefix(1);
+    r.name = PlainText(name, 30);
+    r.name.resize(30, ' ');
+  }
+  if (const auto* v = Field(f, 3)) {
+    r.vatRate = WholeNumber16(*v);
+    if (r.vatRate > 16) {
+      r.vatRate = 16;
+      vatCorrected = true;
+    }
+  }
+  if (const auto* v = Field(f, 4)) r.price = Amount(*v);
+  if (const auto* v = Field(f, 5)) r.stock = WholeNumber16(*v);
+  if (const auto* v = Field(f, 6)) r.supplierId = CompactText(*v, 16);
+  if (const auto* v = Field(f, 7)) r.orderNumber = CompactText(*v, 20);
+  if (const auto* v = Field(f, 8)) r.ordered = !v->empty();
+  if (const auto* v = Field(f, 9)) r.purchasePrice = Amount(*v);
+  return r;
+}
+
+SupplierRecord SupplierFromFields(const std::vector<std::string>& f) {
+  SupplierRecord r;
+  if (const auto* v = Field(f, 1)) r.id = CompactText(*v, 16);
+  Text(f, 2, r.company, 40);
+  Text(f, 3, r.street, 35);
+  Text(f, 4, r.poBox, 10);
+  Text(f, 5, r.postcode, 7);
+  Text(f, 6, r.city, 40);
+  Text(f, 7, r.country, 3);
+  Text(f, 8, r.phone, 22);
+  Text(f, 9, r.fax, 22);
+  Text(f, 10, r.email, 25);
+  Text(f, 11, r.website, 25);
+  Text(f, 12, r.contact, 25);
+  Text(f, 13, r.directDial, 17);
+  Text(f, 14, r.remark, 59);
+  Text(f, 15, r.customerNumber, 15);
+  return r;
+}
+
+void CustomerFromFields(const std::vector<std::string>& f, CustomerRecord& r) {
+  if (const auto* v = Field(f, 1)) r.number = WholeNumber(*v);
+  Text(f, 2, r.salutation, 5);
+  Text(f, 3, r.firstName, 20);
+  Text(f, 4, r.lastName, 20);
+  Text(f, 5, r.street, 27);
+  Text(f, 6, r.postcode, 5);
+  Text(f, 7, r.city, 20);
+  Text(f, 8, r.phone, 20);
+  Text(f, 9, r.fax, 20);
+  Text(f, 10, r.email, 25);
+  Text(f, 11, r.birthday, 10);
+  if (const auto* v = Field(f, 12)) r.discount = WholeNumber16(*v);
+  Text(f, 13, r.createdOn, 10);
+  Text(f, 14, r.lastPurchase, 10);
+  if (const auto* v = Field(f, 15)) r.totalAmount = Amount(*v);
+  if (const auto* v = Field(f, 16)) r.purchaseCount = WholeNumber16(*v);
+  Text(f, 17, r.notes, 50);
+}
+
+void UserFromFields(const std::vector<std::string>& f, UserRecord& r) {
+  Text(f, 1, r.number, 4);
+  Text(f, 2, r.firstName, 20);
+  Text(f, 3, r.name, 20);
+  Text(f, 4, r.code, 10);
+}
+
+namespace {
+
+struct ImportFiles {
+  std::string_view text;
+  std::string_view target;
+  std::string_view scratch;
+  size_t recordSize;
+  bool header;
+};
+
+constexpr int64_t kBlockRecords = 1024;
+
+// `convert(line, out)` writes one record for a text line into `out`. The new
+// file is written through the shared rewrite, so the old one stays until the
+// last line is in; a read error thrown half-way removes the scratch file too.
+template <class Convert>
+ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
+                       dos::RecordFile* held, int64_t* written, Convert&& convert) {
+  dos::TextFile text;
+  if (!text.OpenRead(files.text)) return ImportResult::TextMissing;
+  std::vector<std::string> lines;
+  for (std::string line; text.ReadLine(line, kCsvLineMax);) lines.push_back(line);
+  text.Close();
+
+  const auto total = static_cast<int64_t>(lines.size());
+  const int64_t first = files.header ? 1 : 0;
+  const auto write = [&](ScratchFile& out) {
+    if (progress.started) progress.started();
+    std::vector<uint8_t> block;
+    block.reserve(static_cast<size_t>(kBlockRecords) * files.recordSize);
+    for (int64_t n = first; n < total; ++n) {
+      const size_t at = block.size();
+      block.resize(at + files.recordSize);
+      convert(lines[static_cast<size_t>(n)], std::span(block).subspan(at, files.recordSize));
+      if (block.size() >= static_cast<size_t>(kBlockRecords) * files.recordSize) {
+        out.Append(block);
+        block.clear();
+      }
+      if (progress.step) progress.step(n + 1, total);
+    }
+    out.Append(block);
+  };
+  RewriteResult r;
+  try {
+    r = RewriteFile(files.target, files.scratch, files.recordSize, write);
+  } catch (...) {
+    dos::DeleteFile(files.scratch);
+    throw;
+  }
+  if (held && r.newInPlace) {
+    if (held->IsOpen()) held->Close();
+    held->Open(files.target, files.recordSize);
+  }
+  if (!r.Ok() && !r.newInPlace) return ImportResult::TargetFailed;
+  if (written) *written = total - first > 0 ? total - first : 0;
+  return ImportResult::Done;
+}
+
+template <class R>
+void Store(const R& record, std::span<uint8_t> out) {
+  const auto bytes = Encode(record);
+  std::copy(bytes.begin(), bytes.end(), out.begin());
+}
+
+}  // namespace
+
+ImportResult ImportArticles(const ImportProgress& progress, dos::RecordFile* held,
+                            int64_t* lines) {
+  const ImportFiles spec{"improduk.csv", files::kArticles, "ABASE.TMP", ArticleRecord::kSize, false};
+  return RunImport(spec, progress, held, lines, [&](const std::string& line, auto out) {
+    bool corrected = false;
+    Store(ArticleFromFields(ParseCsvLine(line), corrected), out);
+    if (corrected && progress.vatNote) progress.vatNote();
+  });
+}
+
+ImportResult ImportSuppliers(const ImportProgress& progress, int64_t* lines) {
+  const ImportFiles spec{"IMLIEFER.csv", files::kSuppliers, files::kSupplierScratch, SupplierRecord::kSize, false};
+  return RunImport(spec, progress, nullptr, lines, [](const std::string& line, auto out) {
+    Store(SupplierFromFields(ParseCsvLine(line)), out);
+  });
+}
+
+ImportResult ImportCustomers(const ImportProgress& progress, int64_t* lines) {
+  const ImportFiles spec{"exkunden.csv", files::kCustomers, files::kCustomerScratch, CustomerRecord::kSize, true};
+  return RunImport(spec, progress, nullptr, lines, [](const std::string& line, auto out) {
+    CustomerFromFields(ParseCsvLine(line), CustomerBuffer());
+    Store(CustomerBuffer(), out);
+  });
+}
+
+ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held, int64_t* lines) {
+  // The new user list takes the permission bits of the old one, which is
+  // private from its creation on.
+  if (!dos::FileExists(files::kUsers)) {
+    dos::RecordFile users;
+    users.Create(files::kUsers, UserRecord::kSize, kUserFileMode);
+  }
+  const ImportFiles spec{"imuser.csv", files::kUsers, "USRDAT.TMP", UserRecord::kSize, false};
+  return RunImport(spec, progress, held, lines, [](const std::string& line, auto out) {
+    UserFromFields(ParseCsvLine(line), UserBuffer());
+    Store(UserBuffer(), out);
+  });
+}
+
+CustomerFileState CheckCustomerFile() {
+  dos::RecordFile file;
+  if (!file.Open(files::kCustomers, CustomerRecord::kSize)) return CustomerFileState::Missing;
+  return file.Count() > 0 ? CustomerFileState::HasRecords : CustomerFileState::Empty;
+}
+
+}  // namespace verkado

@@ -1,0 +1,50 @@
+// The four CSV imports of setup as data operations: each builds the new
+// record file as a scratch file and puts it in place only when the whole
+// text file has been read, so a failure half-way keeps the old records.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/records.h"
+#include "platform/files.h"
+
+namespace verkado {
+
+inline constexpr std::string_view kVatNote = "[F:Mwst>16%](kor.)";
+
+// Field conversions of one line. The article and supplier records start from
+// their defaults; customer and user fill the run-long buffer, keeping what a
+// short line does not reach. `vatCorrected` tells that a VAT above 16 was cut.
+ArticleRecord ArticleFromFields(const std::vector<std::string>& fields, bool& vatCorrected);
+SupplierRecord SupplierFromFields(const std::vector<std::string>& fields);
+void CustomerFromFields(const std::vector<std::string>& fields, CustomerRecord& buffer);
+void UserFromFields(const std::vector<std::string>& fields, UserRecord& buffer);
+
+enum class ImportResult { Done, TextMissing, TargetFailed };
+
+// What the screen shows while an import runs.
+struct ImportProgress {
+  std::function<void()> started;                 // both files open, before the first line
+  std::function<void(int64_t, int64_t)> step;    // item n of N handled
+  std::function<void()> vatNote;                 // an article's VAT was corrected
+};
+
+// Each replaces its record file whole with one record per line read
+// (customers: per line after the header). `held`, when given, is the
+// program's open handle on that file: it is open on the result afterwards
+// (the old file when the import did not finish). `lines` gets the records written.
+ImportResult ImportArticles(const ImportProgress& progress, dos::RecordFile* held = nullptr,
+                            int64_t* lines = nullptr);
+ImportResult ImportSuppliers(const ImportProgress& progress, int64_t* lines = nullptr);
+ImportResult ImportCustomers(const ImportProgress& progress, int64_t* lines = nullptr);
+ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held = nullptr,
+                         int64_t* lines = nullptr);
+
+// The state of the customer file before its import asks its question.
+enum class CustomerFileState { Missing, Empty, HasRecords };
+CustomerFileState CheckCustomerFile();
+
+}  // namespace verkado

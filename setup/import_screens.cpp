@@ -1,0 +1,154 @@
+// The screens of the four CSV imports: help lines, the customer import's
+// question, progress bar, and the messages of every outcome.
+#include <string>
+#include <string_view>
+
+#include "common/filenames.h"
+#include "common/articles.h"
+#include "common/question.h"
+#include "common/screen.h"
+#include "common/users.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "setup/csv_import.h"
+#include "setup/data_screens.h"
+#include "setup/setup.h"
+#include "setup/setup_screen.h"
+
+namespace verkado {
+namespace {
+
+using namespace platform;
+
+const std::string kHelpRule = " " + std::string(72, '\xc4');
+
+void WriteLines(std::initializer_list<std::string_view> lines) {
+  GotoXY(1, 7);
+  for (const std::string_view line : lines) WriteLn(line);
+}
+
+// The progress of an import: the bar in blue, the VAT note at the cursor.
+ImportProgress BarProgress() {
+  ImportProgress p;
+  p.started = [] { DrawTransferProgress("IMPORT"); };
+  p.step = [](int64_t n, int64_t total) { ShowTransferProgress(n, total, Blue); };
+  p.vatNote = [] { Write(kVatNote); };
+  return p;
+}
+
+void CustomerPanel() {
+  DrawTransferScreen("Kundendaten IMPORT", "EXKUNDEN.CSV", "  KUNDEN.SDB");
+  GotoXY(1, 7);
+}
+
+}  // namespace
+
+void ArticleImport() {
+  DrawTransferScreen("Artikeldaten IMPORT", "IMPRODUK.CSV", "ABASE.SDB");
+  WriteLines({"  Aufbau der Quelldatei:",
+              "  Artnr.;Bezeichnung;MwSt.;Preis;Stck.;Lieferant;BestellNr.;Bestellt;EK;",
+              "  Beispiel:   000001;Apfel klar;7;12,98;100;99121013040799;332211;;8,50;",
+              kHelpRule});
+  switch (ImportArticles(BarProgress(), &ArticleFile())) {
+    case ImportResult::TextMissing:
+      ShowTransferError(" SORRY! Die Datei IMPRODUK.CSV konnte im aktuellen ",
+                        " Verzeichnis nicht gefunden werden.          [ESC] ");
+      return;
+    case ImportResult::TargetFailed:
+      ShowTransferError(" SORRY! Die Datei ABASE.SDB konnte im aktuellen ",
+                        " Verzeichnis nicht geschrieben werden.    [ESC] ");
+      return;
+    case ImportResult::Done:
+      ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+      return;
+  }
+}
+
+void SupplierImport() {
+  DrawTransferScreen("Lieferanten IMPORT", "IMLIEFER.CSV", "LBASE.SDB");
+  WriteLines({" Aufbau der Quelldatei:",
+              " NR;Firma;Str;Postf;PLZ;Ort;Land;Tel;Fax;Mail;WEB;Anspr.;D.wahl;Bem;KDnr;",
+              " Beispiel:",
+              " 99121013040799;Obst Meyer GmbH;Hafenstr. 12;;28195;Bremen;D;0421-123456;;;;;"
+              "0421-12;;4711;",
+              kHelpRule});
+  switch (ImportSuppliers(BarProgress())) {
+    case ImportResult::TextMissing:
+      ShowTransferError(" SORRY! Die Datei IMLIEFER.CSV konnte im aktuellen",
+                        " Verzeichnis nicht gefunden werden.          [ESC]");
+      return;
+    case ImportResult::TargetFailed:
+      ShowTransferError(" SORRY! Die Datei LBASE.SDB konnte im aktuellen",
+                        " Verzeichnis nicht geschrieben werden.    [ESC]");
+      return;
+    case ImportResult::Done:
+      ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+      return;
+  }
+}
+
+void CustomerImport() {
+  CustomerPanel();
+  switch (CheckCustomerFile()) {
+    case CustomerFileState::Missing: {
+      WriteLn(" Die Datei Kunden.sdb wird neu angelegt!");
+      dos::RecordFile created;
+      if (!created.Create(files::kCustomers, CustomerRecord::kSize))
+        dos::RunTimeError(dos::LastIoCode() ? dos::LastIoCode() : dos::AccessDenied, "kunden.sdb");
+      break;
+    }
+    case CustomerFileState::HasRecords:
+      WriteLn(" Es existiert bereits eine Kundendatenbank.");
+      WriteLn(" M\x94" "chten Sie diese Datenbank l\x94schen und mit den importierten Kundendaten");
+      WriteLn(" \x81" "berschreiben? (J/N)");
+      WriteLn(kHelpRule);
+      if (ReadYesNo() != 'J') {
+        ClrScr();
+        return;
+      }
+      break;
+    case CustomerFileState::Empty:
+      break;
+  }
+  ClrScr();
+  CustomerPanel();
+  switch (ImportCustomers(BarProgress())) {
+    case ImportResult::TextMissing:
+      Write("\x07 Es wurden keine importierbaren Daten gefunden (EXKUNDEN.CSV)");
+      WaitSeconds(3);
+      return;
+    case ImportResult::TargetFailed:
+      dos::RunTimeError(dos::LastIoCode() ? dos::LastIoCode() : dos::AccessDenied, "kunden.sdb");
+    case ImportResult::Done:
+      ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+      return;
+  }
+}
+
+void UserImport() {
+  DrawTransferScreen("Benutzerdaten IMPORT", "IMUSER.CSV", "USRDAT.SDB");
+  GotoXY(1, 7);
+  switch (ImportUsers(BarProgress(), &UserFile())) {
+    case ImportResult::TextMissing:
+      ShowTransferError(" SORRY! Die Datei imuser.csv konnte im aktuellen",
+                        " Verzeichnis nicht gefunden werden.        [ESC]");
+      return;
+    case ImportResult::TargetFailed:
+      ShowTransferError(" SORRY! Die Datei usrdat.SDB konnte im aktuellen",
+                        " Verzeichnis nicht gefunden werden.        [ESC]");
+      break;
+    case ImportResult::Done:
+      ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+      break;
+  }
+  // The identification and the new-user form need the user list open.
+  bool created = false;
+  if (!UserFile().IsOpen() && !OpenUserFile(created)) {
+    ClrScr();
+    GotoXY(1, 1);
+    ShowTransferError(" SORRY! Die Datei USRDAT.SDB konnte im aktuellen",
+                      " Verzeichnis nicht gefunden werden.        [ESC]");
+  }
+}
+
+}  // namespace verkado

@@ -1,0 +1,93 @@
+// The CSV line parser and conversions: the rules for every line, bad input included.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "setup/csv_line.h"
+
+namespace verkado {
+namespace {
+
+using Fields = std::vector<std::string>;
+
+TEST(CsvLine, FieldsEndAtSemicolonOrAtTheLastCharacter) {
+  const struct {
+    std::string line;
+    Fields fields;
+  } cases[] = {
+      {"", {}},
+      {";", {""}},
+      {";;", {"", ""}},
+      {"a", {"a"}},
+      {"a;b;c", {"a", "b", "c"}},
+      {"a;b;c;", {"a", "b", "c"}},
+      {"a;;c", {"a", "", "c"}},
+      {";a", {"", "a"}},
+      {" a ; b ", {" a ", " b "}},
+      {"\"x;y\"", {"\"x", "y\""}},  // no quoting
+      {std::string("\x00\x01;\xff", 4), {std::string("\x00\x01", 2), "\xff"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseCsvLine(c.line), c.fields) << c.line;
+}
+
+TEST(CsvLine, OnlyTheFirst255CharactersCount) {
+  const std::string line = std::string(254, 'x') + ";tail;more";
+  EXPECT_EQ(ParseCsvLine(line), (Fields{std::string(254, 'x')}));
+  const std::string longer = std::string(250, 'y') + ";abcdefgh";
+  EXPECT_EQ(ParseCsvLine(longer), (Fields{std::string(250, 'y'), "abcd"}));
+}
+
+TEST(CsvLine, WholeNumbers) {
+  const struct {
+    std::string field;
+    int32_t value;
+    int16_t value16;
+  } cases[] = {
+      {"7", 7, 7},       {"  42", 42, 42},   {"-5", -5, -5},        {"+12", 12, 12},
+      {"42 ", 0, 0},     {"", 0, 0},         {" ", 0, 0},           {"4a", 0, 0},
+      {"1.5", 0, 0},     {"-", 0, 0},        {"32767", 32767, 32767}, {"32768", 32768, -32768},
+      {"40000", 40000, -25536}, {"65537", 65537, 1},
+      {"2147483647", 2147483647, -1}, {"-2147483648", INT32_MIN, 0},
+      {"2147483648", 0, 0}, {"99999999999999999999", 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WholeNumber(c.field), c.value) << c.field;
+    EXPECT_EQ(WholeNumber16(c.field), c.value16) << c.field;
+  }
+}
+
+TEST(CsvLine, Amounts) {
+  const struct {
+    std::string field;
+    double value;
+  } cases[] = {
+      {"12,98", 12.98}, {"8,50", 8.5},  {" 3", 3},     {"-3,50", -3.5}, {"1e3", 1000},
+      {"1,5E-1", 0.15}, {"12.98", 12.98}, {"12,98 ", 0}, {"", 0},        {"abc", 0},
+      {"1,2,3", 0},     {"e5", 0},       {"1e", 0},     {",", 0},        {"-", 0},
+      {"1e39", 0},      {"-1e300", 0},   {"nan", 0},    {"inf", 0},      {"0x10", 0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(Amount(c.field), c.value) << c.field;
+}
+
+TEST(CsvLine, Texts) {
+  EXPECT_EQ(CompactText(" 99 12 10 ", 15), "991210");
+  EXPECT_EQ(CompactText("1234567890 1234567890", 16), "1234567890123456");
+  EXPECT_EQ(PlainText(" Apfel ", 40), " Apfel ");
+  EXPECT_EQ(PlainText("abcdef", 3), "abc");
+}
+
+TEST(CsvLine, ExportLineEndsEveryColumnAndIsCutAt255) {
+  CsvLine l;
+  l.Column("a");
+  l.Column(-12L);
+  l.AmountColumn(12.98);
+  l.Column("");
+  EXPECT_EQ(l.Finished(), "a;-12;12,98;;");
+  CsvLine big;
+  for (int i = 0; i < 10; ++i) big.Column(std::string(40, 'z'));
+  EXPECT_EQ(big.Finished().size(), 255u);
+}
+
+}  // namespace
+}  // namespace verkado

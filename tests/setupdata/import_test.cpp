@@ -1,0 +1,204 @@
+// The CSV imports: field rules per record type, the whole file replaced only
+// when the import ran to its end, and the held handles open on the result.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "setup/buffers.h"
+#include "setup/csv_import.h"
+#include "setup/csv_line.h"
+#include "tests/setupdata/setup_files.h"
+
+namespace verkado {
+namespace {
+
+using testing::ReadRecords;
+using testing::Spit;
+using testing::WriteRecords;
+
+ArticleRecord Article(std::string_view line, bool* corrected = nullptr) {
+  bool c = false;
+  ArticleRecord r = ArticleFromFields(ParseCsvLine(line), c);
+  if (corrected) *corrected = c;
+  return r;
+}
+
+TEST(ArticleFields, TheHelpExample) {
+  const ArticleRecord r =
+      Article("000001;Apfel klar;7;12,98;100;99121013040799;332211;;8,50;");
+  EXPECT_EQ(r.number, "000001");
+  EXPECT_EQ(r.name, "Apfel klar" + std::string(20, ' '));
+  EXPECT_EQ(r.vatRate, 7);
+  EXPECT_DOUBLE_EQ(r.price, 12.98);
+  EXPECT_EQ(r.stock, 100);
+  EXPECT_EQ(r.supplierId, "99121013040799");
+  EXPECT_EQ(r.orderNumber, "332211");
+  EXPECT_FALSE(r.ordered);
+  EXPECT_DOUBLE_EQ(r.purchasePrice, 8.5);
+}
+
+TEST(ArticleFields, DefaultsCorrectionsAndOddFields) {
+  ArticleRecord r = Article("4711");
+  EXPECT_EQ(r.number, "4711");
+  EXPECT_EQ(r.name, "");
+  EXPECT_EQ(r.vatRate, 7);
+  EXPECT_EQ(r.price, 0);
+  EXPECT_EQ(r.stock, 1);
+
+  bool corrected = false;
+  r = Article("1;x;19;1", &corrected);
+  EXPECT_EQ(r.vatRate, 16);
+  EXPECT_TRUE(corrected);
+  Article("1;x;16;1", &corrected);
+  EXPECT_FALSE(corrected);
+
+  r = Article("1;  two blanks;7;12,98 ;5;; 1 2 ;X;");
+  EXPECT_EQ(r.name, " two blanks" + std::string(19, ' '));  // only one blank dropped
+  EXPECT_EQ(r.price, 0);                                    // trailing blank
+  EXPECT_EQ(r.orderNumber, "12");
+  EXPECT_TRUE(r.ordered);
+
+  r = Article("");
+  EXPECT_EQ(r.number, "");
+  EXPECT_EQ(r.stock, 1);
+  r = Article(";" + std::string(40, 'N'));
+  EXPECT_EQ(r.name, std::string(30, 'N'));
+}
+
+TEST(CustomerFields, ShortLinesKeepTheBufferOfTheLineBefore) {
+  CustomerRecord buffer;
+  CustomerFromFields(ParseCsvLine("1001;Herr;Hans;Meier;Weg 1;12345;Ort;1;2;m@x;01.02.1960;5;"
+                                  "01.01.2000;02.02.2000;123,45;7;nett;"),
+                     buffer);
+  EXPECT_EQ(buffer.number, 1001);
+  EXPECT_EQ(buffer.discount, 5);
+  EXPECT_DOUBLE_EQ(buffer.totalAmount, 123.45);
+  EXPECT_EQ(buffer.purchaseCount, 7);
+  EXPECT_EQ(buffer.notes, "nett");
+  CustomerFromFields(ParseCsvLine("1002;Frau"), buffer);
+  EXPECT_EQ(buffer.number, 1002);
+  EXPECT_EQ(buffer.salutation, "Frau");
+  EXPECT_EQ(buffer.lastName, "Meier");
+  EXPECT_EQ(buffer.notes, "nett");
+}
+
+class ImportTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  ImportProgress progress;
+  std::vector<std::pair<int64_t, int64_t>> steps;
+  int notes = 0;
+  void SetUp() override {
+    progress.step = [this](int64_t n, int64_t total) { steps.emplace_back(n, total); };
+    progress.vatNote = [this] { ++notes; };
+    CustomerBuffer() = {};
+    UserBuffer() = {};
+  }
+};
+
+TEST_F(ImportTest, ArticlesReplaceTheMasterAndReopenTheHeldHandle) {
+  ArticleRecord old;
+  old.number = "OLD";
+  WriteRecords<ArticleRecord>("ABASE.SDB", {old, old, old});
+  dos::RecordFile held;
+  ASSERT_TRUE(held.Open("ABASE.SDB", ArticleRecord::kSize));
+  Spit("improduk.csv", "000001;Apfel klar;19;12,98;100;;;;8,50;\r\n\r\n4711\n");
+  int64_t n = 0;
+  ASSERT_EQ(ImportArticles(progress, &held, &n), ImportResult::Done);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(notes, 1);
+  EXPECT_EQ(steps, (std::vector<std::pair<int64_t, int64_t>>{{1, 3}, {2, 3}, {3, 3}}));
+  const auto got = ReadRecords<ArticleRecord>("ABASE.SDB");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].vatRate, 16);
+  EXPECT_EQ(got[1].number, "");  // the empty line: a record of defaults
+  EXPECT_EQ(got[1].stock, 1);
+  EXPECT_EQ(got[2].number, "4711");
+  ASSERT_TRUE(held.IsOpen());
+  EXPECT_EQ(held.Count(), 3);
+  EXPECT_FALSE(std::filesystem::exists("ABASE.TMP"));
+}
+
+TEST_F(ImportTest, FailuresKeepTheOldFile) {
+  ArticleRecord old;
+  old.number = "KEEP";
+  WriteRecords<ArticleRecord>("ABASE.SDB", {old});
+  const std::string before = testing::Slurp("ABASE.SDB");
+  EXPECT_EQ(ImportArticles(progress), ImportResult::TextMissing);
+  EXPECT_EQ(testing::Slurp("ABASE.SDB"), before);
+
+  Spit("improduk.csv", "1;a\n2;b\n");
+  std::filesystem::create_directory("ABASE.TMP");  // the scratch file cannot be made
+  dos::RecordFile held;
+  ASSERT_TRUE(held.Open("ABASE.SDB", ArticleRecord::kSize));
+  EXPECT_EQ(ImportArticles(progress, &held), ImportResult::TargetFailed);
+  EXPECT_EQ(testing::Slurp("ABASE.SDB"), before);
+  EXPECT_TRUE(held.IsOpen());
+  EXPECT_TRUE(steps.empty());
+}
+
+// A failure half-way (here a conversion that throws, as a read or write
+// error would) leaves the old file and no scratch file behind.
+TEST_F(ImportTest, FailureHalfWayKeepsTheOldFile) {
+  ArticleRecord old;
+  old.number = "KEEP";
+  WriteRecords<ArticleRecord>("ABASE.SDB", {old});
+  const std::string before = testing::Slurp("ABASE.SDB");
+  Spit("improduk.csv", "1;a\n2;b\n3;c\n");
+  progress.step = [](int64_t n, int64_t) {
+    if (n == 2) throw dos::IoError(dos::DiskWriteError, "ABASE.TMP");
+  };
+  EXPECT_THROW(ImportArticles(progress), dos::IoError);
+  EXPECT_EQ(testing::Slurp("ABASE.SDB"), before);
+  EXPECT_FALSE(std::filesystem::exists("ABASE.TMP"));
+}
+
+TEST_F(ImportTest, SuppliersTakeFifteenTextsAndCutLongLines) {
+  const std::string line = "99121013040799;Obst GmbH;Allee 5;;12345;Stadt;D;0123;;;;;;" +
+                           std::string(300, 'r') + ";K1;";
+  Spit("IMLIEFER.csv", line + "\r\n12;\r\n");
+  ASSERT_EQ(ImportSuppliers(progress), ImportResult::Done);
+  const auto got = ReadRecords<SupplierRecord>("LBASE.SDB");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].id, "99121013040799");
+  EXPECT_EQ(got[0].company, "Obst GmbH");
+  EXPECT_EQ(got[0].country, "D");
+  EXPECT_EQ(got[0].remark, std::string(59, 'r'));
+  EXPECT_EQ(got[0].customerNumber, "");  // beyond the 255 characters read
+  EXPECT_EQ(got[1].id, "12");
+  EXPECT_EQ(got[1].company, "");
+}
+
+TEST_F(ImportTest, UsersKeepTheBufferAndStayPrivate) {
+  Spit("imuser.csv", "0;Anna;CHEF;geheim\n\n2;Bob\n");
+  dos::RecordFile held;
+  ASSERT_EQ(ImportUsers(progress, &held), ImportResult::Done);
+  const auto got = ReadRecords<UserRecord>("USRDAT.SDB");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1].name, "CHEF");  // an empty line copies the user before it
+  EXPECT_EQ(got[1].code, "geheim");
+  EXPECT_EQ(got[2].number, "2");
+  EXPECT_EQ(got[2].firstName, "Bob");
+  EXPECT_EQ(got[2].name, "CHEF");
+  EXPECT_TRUE(held.IsOpen());
+  struct stat st {};
+  ASSERT_EQ(stat("USRDAT.SDB", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(ImportTest, CustomersSkipTheHeader) {
+  Spit("exkunden.csv", "Nr;Anrede;\r\n1001;Herr;\r\n\r\n");
+  EXPECT_EQ(CheckCustomerFile(), CustomerFileState::Missing);
+  int64_t n = 0;
+  ASSERT_EQ(ImportCustomers(progress, &n), ImportResult::Done);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(steps, (std::vector<std::pair<int64_t, int64_t>>{{2, 3}, {3, 3}}));
+  const auto got = ReadRecords<CustomerRecord>("KUNDEN.SDB");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].number, 1001);  // the empty line repeats the buffer
+  EXPECT_EQ(CheckCustomerFile(), CustomerFileState::HasRecords);
+}
+
+}  // namespace
+}  // namespace verkado
