@@ -3,6 +3,7 @@
 #include "common/customers.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,57 @@ std::vector<uint8_t> AllRecords(dos::RecordFile& file) {
   return bytes;
 }
 
+uint64_t& generation() {
+  static uint64_t g = 0;
+  return g;
+}
+
+// The order the exchange sort leaves: by last name, equal names in file order.
+std::vector<size_t> SortedOrder(const std::vector<uint8_t>& bytes) {
+  const size_t n = bytes.size() / kSize;
+  const auto record = [&](size_t i) { return bytes.data() + i * kSize; };
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return LastNameOf(record(a)) < LastNameOf(record(b));
+  });
+  return order;
+}
+
+std::vector<uint8_t> InOrder(const std::vector<uint8_t>& bytes, const std::vector<size_t>& order) {
+  std::vector<uint8_t> sorted;
+  sorted.reserve(bytes.size());
+  for (size_t i : order) {
+    const uint8_t* r = bytes.data() + i * kSize;
+    sorted.insert(sorted.end(), r, r + kSize);
+  }
+  return sorted;
+}
+
+// True when the records before the last one are in order.
+bool SortedBeforeLast(const std::vector<uint8_t>& bytes) {
+  const size_t n = bytes.size() / kSize;
+  for (size_t i = 1; i + 1 < n; ++i)
+    if (LastNameOf(bytes.data() + (i - 1) * kSize) > LastNameOf(bytes.data() + i * kSize)) return false;
+  return true;
+}
+
+// Where the last record goes among the sorted ones before it: after every
+// record whose name is not greater, as the pairwise exchange moves it.
+size_t InsertionPoint(const std::vector<uint8_t>& bytes) {
+  const size_t last = bytes.size() / kSize - 1;
+  const std::string_view name = LastNameOf(bytes.data() + last * kSize);
+  size_t low = 0, high = last;
+  while (low < high) {
+    const size_t mid = low + (high - low) / 2;
+    if (LastNameOf(bytes.data() + mid * kSize) > name)
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  return low;
+}
+
 }  // namespace
 
 CustomerRecord ReadCustomer(int64_t index, dos::RecordFile& file) {
@@ -44,31 +96,59 @@ CustomerRecord ReadCustomer(int64_t index, dos::RecordFile& file) {
 }
 
 void WriteCustomer(int64_t index, const CustomerRecord& record, dos::RecordFile& file) {
+  ++generation();
   file.Write(index, Encode(record));
 }
 
 void AppendCustomer(const CustomerRecord& record, dos::RecordFile& file) {
+  ++generation();
   file.Write(file.Count(), Encode(record));
 }
+
+uint64_t CustomerGeneration() { return generation(); }
 
 bool SortCustomersByName(dos::RecordFile& file) {
   const int64_t n = file.Count();
   if (n < 2) return true;
   const std::vector<uint8_t> bytes = AllRecords(file);
-  const auto record = [&](size_t i) { return bytes.data() + i * kSize; };
-  std::vector<size_t> order(static_cast<size_t>(n));
-  std::iota(order.begin(), order.end(), size_t{0});
   // Stable, so equal names keep their order exactly as the pairwise exchange did.
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return LastNameOf(record(a)) < LastNameOf(record(b));
-  });
+  const std::vector<size_t> order = SortedOrder(bytes);
   bool moved = false;
   for (size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != i;
   if (!moved) return true;
-  std::vector<uint8_t> sorted;
-  sorted.reserve(bytes.size());
-  for (size_t i : order) sorted.insert(sorted.end(), record(i), record(i) + kSize);
-  return RewriteRecordFile(file, kSortScratch, sorted);
+  ++generation();
+  return RewriteRecordFile(file, kSortScratch, InOrder(bytes, order));
+}
+
+int64_t AddCustomerSorted(const CustomerRecord& record, dos::RecordFile& file) {
+  AppendCustomer(record, file);
+  const int64_t n = file.Count();
+  std::vector<uint8_t> bytes;
+  file.ReadBlock(0, n, bytes);
+  const size_t last = static_cast<size_t>(n) - 1;
+  size_t at = last;
+  std::vector<uint8_t> result;
+  if (SortedBeforeLast(bytes)) {
+    // The usual case: the records from the insertion point on move up by one.
+    at = InsertionPoint(bytes);
+    if (at == last) return n - 1;
+    const std::array<uint8_t, kSize> fresh = [&] {
+      std::array<uint8_t, kSize> r{};
+      std::copy_n(bytes.data() + last * kSize, kSize, r.begin());
+      return r;
+    }();
+    std::copy_backward(bytes.begin() + static_cast<std::ptrdiff_t>(at * kSize),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(last * kSize), bytes.end());
+    std::copy(fresh.begin(), fresh.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at * kSize));
+    result = std::move(bytes);
+  } else {
+    const std::vector<size_t> order = SortedOrder(bytes);
+    at = static_cast<size_t>(std::find(order.begin(), order.end(), last) - order.begin());
+    result = InOrder(bytes, order);
+  }
+  ++generation();
+  if (!RewriteRecordFile(file, kSortScratch, result)) return n - 1;
+  return static_cast<int64_t>(at);
 }
 
 int32_t NextCustomerNumber(dos::RecordFile& file) {

@@ -2,6 +2,8 @@
 // call them already so that each screen only has to fill its routine.
 #include "pos/pending_hooks.h"
 
+#include "pos/till_work.h"
+
 namespace verkado {
 
 // Filled by the report generator.
@@ -9,7 +11,7 @@ void DailyClose() {}
 void RunScreenSaver() {}
 void AnnounceBirthdays(int) {}
 void ShowNewMessagesAtLogin(std::string_view) {}
-void CustomerDatabaseScreen() {}
-void SupplierDatabaseScreen() {}
+void CustomerDatabaseScreen() { CustomerBrowser(); }
+void SupplierDatabaseScreen() { SupplierDatabase(); }
 
 }  // namespace verkado
