@@ -131,7 +131,7 @@ void ShowPartnerStatus() {
   const Partner& p = session().partner;
   std::string name = (p.salutation + " " + p.line2).substr(0, 25);
   name.resize(25, ' ');
-  PutText(1, 21, Black, settings().colourPanel, messageTable().shortLabel);
+  PutText(1, 21, Black, settings().colourPanel, "KUNDE:");
   PutText(7, 21, White, settings().colourPanel, name);
 }
 
