@@ -1,119 +1,152 @@
-// One new customer appended to a sorted file of 100,000 and the file sorted
-// again, against copying the same bytes in memory (the physical limit).
+// The customer and supplier screens at 100,000 records: a new customer added
+// and sorted in crash-safely (against writing and flushing the same file in
+// the same run), the browsers' keys and the "#KD" search by number.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_data.h"
+#include "common/basket.h"
 #include "common/customers.h"
+#include "common/log.h"
+#include "common/settings.h"
+#include "common/suppliers.h"
+#include "platform/console.h"
 #include "platform/files.h"
+#include "platform/sound.h"
+#include "pos/session.h"
+#include "pos/till_work.h"
 
 namespace {
 
-constexpr int kCustomers = 100000;
+constexpr int64_t kRecords = 100000;
+namespace key = platform::key;
 
-struct ShopDir {
-  std::string old = std::filesystem::current_path().string();
-  std::string path;
-  ShopDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "verkado-bench-XXXXXX").string();
-    path = mkdtemp(templ.data());
-    std::filesystem::current_path(path);
+// A shop with kRecords customers (sorted by name) and as many suppliers, the
+// till's held files open and the headless console in the work window.
+std::string MakeShop(const std::string& name) {
+  verkado::CloseEventLog();
+  const std::string dir = benchdata::MakeShopDir(name);
+  benchdata::WriteCustomers(dir, kRecords);
+  std::filesystem::current_path(dir);
+  {
+    dos::RecordFile suppliers;
+    suppliers.Create("LBASE.SDB", verkado::SupplierRecord::kSize);
+    std::vector<uint8_t> block;
+    for (int64_t i = 0; i < kRecords; ++i) {
+      verkado::SupplierRecord s;
+      s.id = std::to_string(i);
+      s.company = "Lieferant " + std::to_string(i);
+      s.city = "Stadt";
+      const auto bytes = verkado::Encode(s);
+      block.insert(block.end(), bytes.begin(), bytes.end());
+    }
+    suppliers.AppendBlock(block);
   }
-  ~ShopDir() {
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(path);
-  }
-};
-
-std::string LastName(std::mt19937& random) {
-  static const char* const stems[] = {"Meier", "Schulz", "M\x81ller", "Becker", "Wagner",
-                                      "Hoffmann", "Koch", "Richter", "Klein", "Wolf"};
-  return stems[random() % 10] + std::to_string(random() % 100000);
+  verkado::settings() = verkado::Settings{};
+  verkado::ApplyColourScheme(verkado::settings());
+  verkado::session() = verkado::SessionState{};
+  verkado::OpenEventLog();
+  verkado::StartBasket();
+  platform::headless::Reset();
+  platform::headless::SetIdlePollLimit(1000000000L);
+  platform::testsound::Record(true);
+  platform::Window(2, 2, 77, 23);
+  return dir;
 }
 
-// A sorted customer file of kCustomers records, kept as "pristine.sdb".
-void MakeSortedFile() {
-  std::mt19937 random(99);
-  dos::RecordFile f;
-  f.Create("kunden.sdb", verkado::CustomerRecord::kSize);
-  std::vector<uint8_t> block;
-  for (int i = 0; i < kCustomers; ++i) {
-    verkado::CustomerRecord c;
-    c.number = 1001 + i;
-    c.salutation = "Herr";
-    c.firstName = "Hans";
-    c.lastName = LastName(random);
-    c.street = "Hauptstrasse 1";
-    c.postcode = "12345";
-    c.city = "Musterstadt";
-    const auto bytes = verkado::Encode(c);
-    block.insert(block.end(), bytes.begin(), bytes.end());
-  }
-  f.AppendBlock(block);
-  verkado::SortCustomersByName(f);
-  f.Close();
-  std::filesystem::copy_file("KUNDEN.SDB", "pristine.sdb");
-}
-
-// Seconds to copy the customer file's bytes once in memory.
-double CopySeconds() {
-  const size_t size = size_t{kCustomers} * verkado::CustomerRecord::kSize;
-  std::vector<uint8_t> from(size, 7), to(size);
-  std::memcpy(to.data(), from.data(), size);  // pages touched before timing
+// Writing the customer file's bytes to a new file, flushing it, renaming it
+// over the old one and flushing the directory: what any crash-safe rewrite costs.
+double WriteAndFlushSeconds(const std::string& dir, size_t bytes) {
+  const std::vector<char> data(bytes, 'A');
+  const std::string scratch = dir + "/scratch", target = dir + "/target";
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 10; ++i) {
-    std::memcpy(to.data(), from.data(), size);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 10;
+  const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  bool ok = fd >= 0 && ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size()) &&
+            ::fsync(fd) == 0 && ::close(fd) == 0 && ::rename(scratch.c_str(), target.c_str()) == 0;
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ok = ok && dirFd >= 0 && ::fsync(dirFd) == 0;
+  if (dirFd >= 0) ::close(dirFd);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::filesystem::remove(target);
+  return ok ? seconds : -1;
 }
 
-void BM_AppendAndSortCustomer(benchmark::State& state) {
-  ShopDir dir;
-  MakeSortedFile();
+// Adds one customer whose name sorts to the front, the middle or the end of a
+// sorted file (argument 0, 1, 2), or to an unsorted file (3: a full sort).
+void BM_AddCustomer(benchmark::State& state) {
+  const std::string dir = MakeShop("customers-add");
+  const char* names[] = {"Adam", "Name150000x", "Zimmer", "Adam"};
+  const int64_t where = state.range(0);
+  if (where == 3) {  // one record out of place, as an edit leaves it
+    verkado::CustomerRecord c = verkado::ReadCustomer(10);
+    c.lastName = "Zimmer";
+    verkado::WriteCustomer(10, c);
+  }
+  verkado::CustomerFile().Close();
+  std::filesystem::copy_file("KUNDEN.SDB", "pristine.sdb");
   verkado::CustomerRecord fresh;
-  fresh.lastName = "Adam";  // sorts to the front: every record moves
-  double seconds = 0;
+  fresh.lastName = names[where];
+  fresh.number = 999999;
+  double addSeconds = 0, flushSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::copy_file("pristine.sdb", "KUNDEN.SDB",
-                               std::filesystem::copy_options::overwrite_existing);
-    dos::RecordFile f;
-    f.Open("kunden.sdb", verkado::CustomerRecord::kSize);
+    std::filesystem::copy_file("pristine.sdb", "KUNDEN.SDB", std::filesystem::copy_options::overwrite_existing);
+    verkado::CustomerFile().Open("kunden.sdb", verkado::CustomerRecord::kSize);
+    flushSeconds += WriteAndFlushSeconds(dir, std::filesystem::file_size("KUNDEN.SDB"));
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    fresh.number = verkado::NextCustomerNumber(f);
-    verkado::AppendCustomer(fresh, f);
-    verkado::SortCustomersByName(f);
-    benchmark::DoNotOptimize(f.Count());
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(verkado::AddCustomerSorted(fresh));
+    addSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    verkado::CustomerFile().Close();
+    state.ResumeTiming();
   }
-  state.counters["limit_ratio"] =
-      seconds / static_cast<double>(state.iterations()) / CopySeconds();
-  state.SetBytesProcessed(state.iterations() * int64_t{kCustomers} *
-                          int64_t{verkado::CustomerRecord::kSize});
+  state.counters["write_flush_ms"] = flushSeconds / static_cast<double>(state.iterations()) * 1000;
+  state.counters["vs_write_flush"] = addSeconds / flushSeconds;
 }
-BENCHMARK(BM_AppendAndSortCustomer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddCustomer)->DenseRange(0, 3)->Iterations(15)->Unit(benchmark::kMillisecond);
 
-// The limit: copying the file's bytes once in memory.
-void BM_CopyCustomerBytes(benchmark::State& state) {
-  const size_t size = size_t{kCustomers} * verkado::CustomerRecord::kSize;
-  std::vector<uint8_t> from(size, 7), to(size);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), size);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+// The number a new customer gets: one scan of the file.
+void BM_NextCustomerNumber(benchmark::State& state) {
+  MakeShop("customers-number");
+  for (auto _ : state) benchmark::DoNotOptimize(verkado::NextCustomerNumber());
 }
-BENCHMARK(BM_CopyCustomerBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextCustomerNumber)->Unit(benchmark::kMillisecond);
+
+// Keys of a browser: many Down keys, then Escape leaves; per_key is the time of one.
+template <void (*Screen)()>
+void BrowserKeys(benchmark::State& state) {
+  MakeShop("customers-browser");
+  constexpr int kKeys = 2000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < kKeys; ++i) platform::headless::PushExtended(key::Down);
+    platform::headless::PushKeys("\x1b");
+    state.ResumeTiming();
+    Screen();
+  }
+  state.SetItemsProcessed(state.iterations() * kKeys);
+  state.counters["per_key"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * kKeys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_CustomerBrowserKeys(benchmark::State& state) { BrowserKeys<verkado::CustomerBrowser>(state); }
+void BM_SupplierListKeys(benchmark::State& state) { BrowserKeys<verkado::SupplierDatabase>(state); }
+BENCHMARK(BM_CustomerBrowserKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupplierListKeys)->Unit(benchmark::kMillisecond);
+
+// The "#KD" search after one more digit, with no customer of that number.
+void BM_CustomerSearchByNumber(benchmark::State& state) {
+  MakeShop("customers-search");
+  verkado::FindCustomerByNumber("4711");  // loads the numbers held for the search
+  for (auto _ : state) verkado::FindCustomerByNumber("4711");
+}
+BENCHMARK(BM_CustomerSearchByNumber)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -63,30 +63,42 @@ std::vector<uint8_t> InOrder(const std::vector<uint8_t>& bytes, const std::vecto
   return sorted;
 }
 
-// True when the records before the last one are in order.
-bool SortedBeforeLast(const std::vector<uint8_t>& bytes) {
-  const size_t n = bytes.size() / kSize;
-  for (size_t i = 1; i + 1 < n; ++i)
-    if (LastNameOf(bytes.data() + (i - 1) * kSize) > LastNameOf(bytes.data() + i * kSize)) return false;
-  return true;
-}
+constexpr int64_t kBlockRecords = 4096;  // about 1 MB per read, kept in cache
 
-// Where the last record goes among the sorted ones before it: after every
-// record whose name is not greater, as the pairwise exchange moves it.
-size_t InsertionPoint(const std::vector<uint8_t>& bytes) {
-  const size_t last = bytes.size() / kSize - 1;
-  const std::string_view name = LastNameOf(bytes.data() + last * kSize);
-  size_t low = 0, high = last;
-  while (low < high) {
-    const size_t mid = low + (high - low) / 2;
-    if (LastNameOf(bytes.data() + mid * kSize) > name)
-      high = mid;
-    else
-      low = mid + 1;
+// Runs `visit(first, bytes)` over records [from, to) block by block.
+template <class Visit>
+void ForEachBlock(dos::RecordFile& file, int64_t from, int64_t to, Visit visit) {
+  std::vector<uint8_t> block;
+  for (int64_t first = from; first < to; first += kBlockRecords) {
+    file.ReadBlock(first, std::min(kBlockRecords, to - first), block);
+    visit(first, block);
   }
-  return low;
 }
 
+// Where a record named `name` goes among records [0, count) when they are
+// sorted: after every record whose name is not greater, as the pairwise
+// exchange moves it. -1 when they are not sorted.
+int64_t InsertionPoint(dos::RecordFile& file, int64_t count, std::string_view name) {
+  int64_t at = count;
+  bool sorted = true;
+  std::string previous;
+  ForEachBlock(file, 0, count, [&](int64_t first, const std::vector<uint8_t>& block) {
+    if (!sorted) return;
+    std::string_view before = previous;
+    for (size_t off = 0; off < block.size(); off += kSize) {
+      const std::string_view here = LastNameOf(block.data() + off);
+      const int64_t index = first + static_cast<int64_t>(off / kSize);
+      if (index > 0 && before > here) {
+        sorted = false;
+        return;
+      }
+      if (at == count && here > name) at = index;
+      before = here;
+    }
+    previous = std::string(before);
+  });
+  return sorted ? at : -1;
+}
 }  // namespace
 
 CustomerRecord ReadCustomer(int64_t index, dos::RecordFile& file) {
@@ -122,33 +134,29 @@ bool SortCustomersByName(dos::RecordFile& file) {
 
 int64_t AddCustomerSorted(const CustomerRecord& record, dos::RecordFile& file) {
   AppendCustomer(record, file);
-  const int64_t n = file.Count();
-  std::vector<uint8_t> bytes;
-  file.ReadBlock(0, n, bytes);
-  const size_t last = static_cast<size_t>(n) - 1;
-  size_t at = last;
-  std::vector<uint8_t> result;
-  if (SortedBeforeLast(bytes)) {
-    // The usual case: the records from the insertion point on move up by one.
-    at = InsertionPoint(bytes);
-    if (at == last) return n - 1;
-    const std::array<uint8_t, kSize> fresh = [&] {
-      std::array<uint8_t, kSize> r{};
-      std::copy_n(bytes.data() + last * kSize, kSize, r.begin());
-      return r;
-    }();
-    std::copy_backward(bytes.begin() + static_cast<std::ptrdiff_t>(at * kSize),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(last * kSize), bytes.end());
-    std::copy(fresh.begin(), fresh.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at * kSize));
-    result = std::move(bytes);
-  } else {
-    const std::vector<size_t> order = SortedOrder(bytes);
-    at = static_cast<size_t>(std::find(order.begin(), order.end(), last) - order.begin());
-    result = InOrder(bytes, order);
-  }
+  const int64_t last = file.Count() - 1;
+  std::array<uint8_t, kSize> fresh{};
+  file.Read(last, fresh);
+  const int64_t at = InsertionPoint(file, last, LastNameOf(fresh.data()));
+  if (at == last) return last;
   ++generation();
-  if (!RewriteRecordFile(file, kSortScratch, result)) return n - 1;
-  return static_cast<int64_t>(at);
+  if (at >= 0) {
+    // The usual case, a sorted file: copied through with the record put in at its place.
+    const auto copy = [&](ScratchFile& out, int64_t from, int64_t to) {
+      ForEachBlock(file, from, to, [&](int64_t, const std::vector<uint8_t>& block) { out.Append(block); });
+    };
+    const bool done = RewriteRecordFile(file, kSortScratch, [&](ScratchFile& out) {
+      copy(out, 0, at);
+      out.Append(fresh);
+      copy(out, at, last);
+    });
+    return done ? at : last;
+  }
+  const std::vector<uint8_t> bytes = AllRecords(file);
+  const std::vector<size_t> order = SortedOrder(bytes);
+  const auto moved = std::find(order.begin(), order.end(), static_cast<size_t>(last));
+  if (!RewriteRecordFile(file, kSortScratch, InOrder(bytes, order))) return last;
+  return static_cast<int64_t>(moved - order.begin());
 }
 
 int32_t NextCustomerNumber(dos::RecordFile& file) {
