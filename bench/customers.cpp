@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,9 +63,20 @@ std::string MakeShop(const std::string& name) {
 
 // Writing the customer file's bytes to a new file, flushing it, renaming it
 // over the old one and flushing the directory: what any crash-safe rewrite costs.
-double WriteAndFlushSeconds(const std::string& dir, size_t bytes) {
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+struct Cost {
+  double wall = 0, cpu = 0;
+};
+
+Cost WriteAndFlush(const std::string& dir, size_t bytes) {
   const std::vector<char> data(bytes, 'A');
   const std::string scratch = dir + "/scratch", target = dir + "/target";
+  const double cpuStart = ThreadCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   bool ok = fd >= 0 && ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size()) &&
@@ -72,9 +84,12 @@ double WriteAndFlushSeconds(const std::string& dir, size_t bytes) {
   const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   ok = ok && dirFd >= 0 && ::fsync(dirFd) == 0;
   if (dirFd >= 0) ::close(dirFd);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  Cost cost;
+  cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  cost.cpu = ThreadCpuSeconds() - cpuStart;
   std::filesystem::remove(target);
-  return ok ? seconds : -1;
+  if (!ok) cost.wall = cost.cpu = -1;
+  return cost;
 }
 
 // Adds one customer whose name sorts to the front, the middle or the end of a
@@ -93,12 +108,15 @@ void BM_AddCustomer(benchmark::State& state) {
   verkado::CustomerRecord fresh;
   fresh.lastName = names[where];
   fresh.number = 999999;
-  double addSeconds = 0, flushSeconds = 0;
+  double addSeconds = 0;
+  Cost flush;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::copy_file("pristine.sdb", "KUNDEN.SDB", std::filesystem::copy_options::overwrite_existing);
     verkado::CustomerFile().Open("kunden.sdb", verkado::CustomerRecord::kSize);
-    flushSeconds += WriteAndFlushSeconds(dir, std::filesystem::file_size("KUNDEN.SDB"));
+    const Cost one = WriteAndFlush(dir, std::filesystem::file_size("KUNDEN.SDB"));
+    flush.wall += one.wall;
+    flush.cpu += one.cpu;
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(verkado::AddCustomerSorted(fresh));
@@ -107,8 +125,10 @@ void BM_AddCustomer(benchmark::State& state) {
     verkado::CustomerFile().Close();
     state.ResumeTiming();
   }
-  state.counters["write_flush_ms"] = flushSeconds / static_cast<double>(state.iterations()) * 1000;
-  state.counters["vs_write_flush"] = addSeconds / flushSeconds;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["write_flush_ms"] = flush.wall / n * 1000;
+  state.counters["write_flush_cpu_ms"] = flush.cpu / n * 1000;
+  state.counters["vs_write_flush"] = addSeconds / flush.wall;
 }
 BENCHMARK(BM_AddCustomer)->DenseRange(0, 3)->Iterations(15)->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <string_view>
 #include <vector>
 
@@ -42,14 +41,25 @@ uint64_t& generation() {
 }
 
 // The order the exchange sort leaves: by last name, equal names in file order.
+// The names are sorted as compact keys side by side, not through the records.
 std::vector<size_t> SortedOrder(const std::vector<uint8_t>& bytes) {
+  struct Key {
+    std::array<char, kLastNameMax> name;
+    uint8_t length;
+    uint32_t index;
+    std::string_view Name() const { return {name.data(), length}; }
+  };
   const size_t n = bytes.size() / kSize;
-  const auto record = [&](size_t i) { return bytes.data() + i * kSize; };
+  std::vector<Key> keys(n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string_view name = LastNameOf(bytes.data() + i * kSize);
+    std::copy(name.begin(), name.end(), keys[i].name.begin());
+    keys[i].length = static_cast<uint8_t>(name.size());
+    keys[i].index = static_cast<uint32_t>(i);
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.Name() < b.Name(); });
   std::vector<size_t> order(n);
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return LastNameOf(record(a)) < LastNameOf(record(b));
-  });
+  for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;
   return order;
 }
 
@@ -132,25 +142,67 @@ bool SortCustomersByName(dos::RecordFile& file) {
   return RewriteRecordFile(file, kSortScratch, InOrder(bytes, order));
 }
 
+namespace {
+
+// Copies records [0, count) of a sorted file to `out` with `fresh` put in
+// before the first greater name, in one pass. Gives up as soon as two
+// records are out of order (`unsorted`); the rewrite then changes nothing.
+int64_t CopyWithInsertion(dos::RecordFile& file, int64_t count, std::span<const uint8_t> fresh,
+                          ScratchFile& out, bool& unsorted) {
+  const std::string_view name = LastNameOf(fresh.data());
+  int64_t at = count;
+  std::string previous;
+  ForEachBlock(file, 0, count, [&](int64_t first, const std::vector<uint8_t>& block) {
+    if (unsorted) return;
+    std::string_view before = previous;
+    size_t split = block.size();
+    for (size_t off = 0; off < block.size(); off += kSize) {
+      const std::string_view here = LastNameOf(block.data() + off);
+      if ((first > 0 || off > 0) && before > here) {
+        unsorted = true;
+        out.failure = dos::DiskWriteError;  // drops the scratch file
+        return;
+      }
+      if (at == count && here > name) {
+        at = first + static_cast<int64_t>(off / kSize);
+        split = off;
+      }
+      before = here;
+    }
+    previous = std::string(before);
+    const std::span<const uint8_t> all(block);
+    out.Append(all.first(split));
+    if (split < block.size()) {
+      out.Append(fresh);
+      out.Append(all.subspan(split));
+    }
+  });
+  return at;
+}
+
+}  // namespace
+
 int64_t AddCustomerSorted(const CustomerRecord& record, dos::RecordFile& file) {
   AppendCustomer(record, file);
   const int64_t last = file.Count() - 1;
-  std::array<uint8_t, kSize> fresh{};
+  if (last == 0) return 0;
+  std::array<uint8_t, kSize> fresh{}, before{};
   file.Read(last, fresh);
-  const int64_t at = InsertionPoint(file, last, LastNameOf(fresh.data()));
-  if (at == last) return last;
+  file.Read(last - 1, before);
+  bool unsorted = false;
+  if (LastNameOf(before.data()) <= LastNameOf(fresh.data())) {
+    // It stays at the end if the rest is in order: a look at every name, nothing written.
+    if (InsertionPoint(file, last, LastNameOf(fresh.data())) == last) return last;
+    unsorted = true;
+  }
   ++generation();
-  if (at >= 0) {
-    // The usual case, a sorted file: copied through with the record put in at its place.
-    const auto copy = [&](ScratchFile& out, int64_t from, int64_t to) {
-      ForEachBlock(file, from, to, [&](int64_t, const std::vector<uint8_t>& block) { out.Append(block); });
-    };
-    const bool done = RewriteRecordFile(file, kSortScratch, [&](ScratchFile& out) {
-      copy(out, 0, at);
-      out.Append(fresh);
-      copy(out, at, last);
-    });
-    return done ? at : last;
+  if (!unsorted) {
+    // The usual case, a sorted file: copied through once with the record put in at its place.
+    int64_t at = last;
+    const bool done = RewriteRecordFile(
+        file, kSortScratch, [&](ScratchFile& out) { at = CopyWithInsertion(file, last, fresh, out, unsorted); });
+    if (done) return at;
+    if (!unsorted) return last;
   }
   const std::vector<uint8_t> bytes = AllRecords(file);
   const std::vector<size_t> order = SortedOrder(bytes);
