@@ -6,14 +6,15 @@
 #include "common/articles.h"
 #include "common/basket.h"
 #include "common/cashbook.h"
+#include "common/filenames.h"
 #include "common/log.h"
+#include "common/question.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/sound.h"
-#include "pos/main_loop.h"
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
@@ -156,7 +157,7 @@ void CancelBasketLine() {
 
 void CancelReceipt() {
   dos::RecordFile book;
-  if (!book.Open("CBASE2.sdb", CashBookRecord::kSize)) return;
+  if (!book.Open(files::kCashBook, CashBookRecord::kSize)) return;
   ClearedRow(8, Red, LightGray);
   Write("STORNO - Belegnummer:#00");
   TextColor(White);
