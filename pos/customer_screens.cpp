@@ -22,8 +22,6 @@ namespace {
 
 using namespace platform;
 
-constexpr unsigned char kLight = 176, kMedium = 177, kDark = 178;
-
 struct FormField {
   int x, y;
   int shown;   // cells blanked before the value
@@ -177,75 +175,17 @@ void RestoreEntryLine() {
   GotoXY(std::min(23 + static_cast<int>(session().entry.size()), 76), 8);
 }
 
-// --- Browser ---
-
-enum class BrowserChoice { Cancel, Select, New, Edit, Staff };
-
-void DrawBrowserFrame(int64_t count) {
-  const Settings& s = settings();
-  ClearRows10To20();
-  GotoXY(1, 13);
-  TextBackground(s.colourPanel);
-  TextColor(Black);
-  ClrEol();
-  Write("KUNDENDATENBANK (" + std::to_string(count) + " Eintr\x84ge)");
-  PutText(71, 13, Red, s.colourPanel, std::string{char(kLight), char(kMedium), char(kMedium),
-                                                  char(kDark), char(kDark), char(kDark)});
-  GotoXY(1, 17);
-  TextBackground(Green);
-  ClrEol();
-  PutText(1, 17, Red, Green, std::string{char(kDark), char(kDark), char(kDark), char(kMedium),
-                                         char(kMedium), char(kLight)});
+std::string BrowserEntry(int64_t i) {
+  const CustomerRecord c = ReadCustomer(i);
+  return c.lastName + ", " + c.salutation + " " + c.firstName + " (" + c.city + ")";
 }
 
-std::string BrowserEntry(const CustomerRecord& c) {
-  std::string text = c.lastName + ", " + c.salutation + " " + c.firstName + " (" + c.city + ")";
-  if (text.size() >= 40) return text.substr(0, 36) + "...";
-  text.resize(39, ' ');
-  return text;
-}
-
-void DrawBrowserPage(int64_t p, int64_t count) {
-  const Settings& s = settings();
-  TextBackground(s.colourWork);
-  for (int row = 14; row <= 16; ++row) {
-    GotoXY(1, row);
-    ClrEol();
-  }
-  PutText(41, 14, White, Green, " Bitte w\x84hlen Sie einen Kunden aus! ");
-  PutText(41, 15, White, Green, " RETURN=Auswahl   F1 = Neuer Kunde  ");
-  PutText(41, 16, White, Green, " F3 = Personalk.  F2 = Bearbeiten   ");
-  const int64_t last = std::min(p + 2, count - 1);
-  PutText(41, 16, LightRed, s.colourPanel, std::string(1, char(p == 0 ? 25 : 18)));
-  if (last < p + 2) PutText(41, 16, LightRed, s.colourPanel, std::string(1, char(24)));
-  for (int64_t i = p; i <= last; ++i) {
-    const bool selected = i == p;
-    PutText(1, 14 + static_cast<int>(i - p), selected ? Yellow : Black, selected ? Red : LightGray,
-            BrowserEntry(ReadCustomer(i)));
-  }
-}
-
-// The list until a key chooses; `p` is left on the record shown first.
-BrowserChoice BrowseCustomers(int64_t& p) {
-  for (;;) {
-    const int64_t count = CustomerFile().Count();
-    p = std::clamp<int64_t>(p, 0, count - 1);
-    DrawBrowserPage(p, count);
-    Flush();
-    const unsigned char k = ReadKey();
-    if (k == key::Esc) return BrowserChoice::Cancel;
-    if (k == key::Enter) return BrowserChoice::Select;
-    if (k != 0) continue;
-    switch (ReadKey()) {
-      case key::Down: ++p; break;
-      case key::Up: --p; break;
-      case key::F1: return BrowserChoice::New;
-      case key::F2: return BrowserChoice::Edit;
-      case key::F3: return BrowserChoice::Staff;
-      default: break;
-    }
-  }
-}
+const PartnerList kCustomerList{
+    {" Bitte w\x84hlen Sie einen Kunden aus! ", " RETURN=Auswahl   F1 = Neuer Kunde  ",
+     " F3 = Personalk.  F2 = Bearbeiten   "},
+    BrowserEntry,
+    true,
+};
 
 void StartStaffPurchase() {
   SessionState& st = session();
@@ -415,22 +355,23 @@ void CustomerBrowser() {
     return;
   }
   int64_t p = 0;
-  BrowserChoice choice = BrowserChoice::Edit;
-  while (choice == BrowserChoice::Edit) {
-    DrawBrowserFrame(CustomerFile().Count());
+  ListChoice choice = ListChoice::Edit;
+  while (choice == ListChoice::Edit) {
+    const int64_t count = CustomerFile().Count();
+    DrawPartnerListFrame("KUNDENDATENBANK (" + std::to_string(count) + " Eintr\x84ge)");
     p = 0;
-    choice = BrowseCustomers(p);
-    if (choice != BrowserChoice::Edit) break;
+    choice = BrowsePartnerList(p, count, kCustomerList);
+    if (choice != ListChoice::Edit) break;
     customerBuffer() = ReadCustomer(p);
     ShowCustomerForm();
     EditCustomer();
     WriteCustomer(p, customerBuffer());
   }
-  if (choice != BrowserChoice::Staff) st.staffPurchase = false;
+  if (choice != ListChoice::Staff) st.staffPurchase = false;
   switch (choice) {
-    case BrowserChoice::New: NewCustomer(); break;
-    case BrowserChoice::Select: AssignCustomer(p); break;
-    case BrowserChoice::Staff: StartStaffPurchase(); break;
+    case ListChoice::New: NewCustomer(); break;
+    case ListChoice::Choose: AssignCustomer(p); break;
+    case ListChoice::Staff: StartStaffPurchase(); break;
     default:
       ClearRows10To20();
       ShowBasket();

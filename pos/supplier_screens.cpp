@@ -20,8 +20,6 @@ namespace {
 
 using namespace platform;
 
-constexpr unsigned char kLight = 176, kMedium = 177, kDark = 178;
-
 struct SupplierField {
   int x, y;
   int shown;     // cells blanked before the value
@@ -61,70 +59,17 @@ std::string LabelLine(std::string_view left, std::string_view right = {}) {
   return line;
 }
 
-void DrawListFrame() {
-  const Settings& s = settings();
-  ClearRows10To20();
-  GotoXY(1, 13);
-  TextBackground(s.colourPanel);
-  ClrEol();
-  PutText(1, 13, Black, s.colourPanel, "LIEFERANTEN-Datenbank");
-  PutText(71, 13, Red, s.colourPanel, std::string{char(kLight), char(kMedium), char(kMedium),
-                                                  char(kDark), char(kDark), char(kDark)});
-  GotoXY(1, 17);
-  TextBackground(Green);
-  ClrEol();
-  PutText(1, 17, Red, Green, std::string{char(kDark), char(kDark), char(kDark), char(kMedium),
-                                         char(kMedium), char(kLight)});
+std::string ListEntry(int64_t i) {
+  const SupplierRecord r = ReadSupplier(i);
+  return r.company + "," + r.city + "," + r.contact;
 }
 
-std::string ListEntry(const SupplierRecord& r) {
-  std::string text = r.company + "," + r.city + "," + r.contact;
-  if (text.size() >= 40) return text.substr(0, 36) + "...";
-  text.resize(39, ' ');
-  return text;
-}
-
-void DrawList(int64_t top, int64_t count) {
-  const Settings& s = settings();
-  TextBackground(s.colourWork);
-  for (int row = 14; row <= 16; ++row) {
-    GotoXY(1, row);
-    ClrEol();
-  }
-  PutText(41, 14, White, Green, " Bitte w\x84hlen Sie einen Lieferanten!");
-  PutText(41, 15, White, Green, " RETURN=Auswahl   F1=Neuer Lieferant");
-  PutText(41, 16, White, Green, "    ESC=Abbruch   F2=Bearbeiten     ");
-  const int64_t bottom = std::min(top + 2, count - 1);
-  const char mark = bottom < top + 2 ? char(24) : top > 0 ? char(18) : char(25);
-  PutText(41, 16, LightRed, s.colourPanel, std::string(1, mark));
-  for (int64_t i = top; i <= bottom; ++i) {
-    const bool selected = i == top;
-    PutText(1, 14 + static_cast<int>(i - top), selected ? Yellow : Black, selected ? Red : LightGray,
-            ListEntry(ReadSupplier(i)));
-  }
-}
-
-enum class ListChoice { Cancel, Choose, New, Edit };
-
-ListChoice Browse(int64_t& top) {
-  for (;;) {
-    const int64_t count = SupplierFile().Count();
-    top = std::clamp<int64_t>(top, 0, count - 1);
-    DrawList(top, count);
-    Flush();
-    const unsigned char k = ReadKey();
-    if (k == key::Esc) return ListChoice::Cancel;
-    if (k == key::Enter) return ListChoice::Choose;
-    if (k != 0) continue;
-    switch (ReadKey()) {
-      case key::F1: return ListChoice::New;
-      case key::F2: return ListChoice::Edit;
-      case key::Down: ++top; break;
-      case key::Up: --top; break;
-      default: break;
-    }
-  }
-}
+const PartnerList kSupplierList{
+    {" Bitte w\x84hlen Sie einen Lieferanten!", " RETURN=Auswahl   F1=Neuer Lieferant",
+     "    ESC=Abbruch   F2=Bearbeiten     "},
+    ListEntry,
+    false,
+};
 
 void MakeOrderSupplier(const SupplierRecord& r, int64_t index) {
   Partner& p = session().partner;
@@ -269,9 +214,9 @@ void SupplierDatabase() {
       DrawEntryLine();
       return;
     }
-    DrawListFrame();
+    DrawPartnerListFrame("LIEFERANTEN-Datenbank");
     int64_t top = 0;
-    const ListChoice choice = Browse(top);
+    const ListChoice choice = BrowsePartnerList(top, count, kSupplierList);
     if (choice == ListChoice::Edit) {
       supplierBuffer() = ReadSupplier(top);
       ShowSupplierForm();

@@ -1,7 +1,9 @@
 // The till's work besides selling: cancellations, and the customer and
 // supplier screens that give a sale or an order its partner.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,18 @@ namespace verkado {
 
 // Text at x, y of the work window in the given colours.
 void PutText(int x, int y, int fg, int bg, std::string_view text);
+
+// The list screen of the customer and supplier databases.
+enum class ListChoice { Cancel, Choose, New, Edit, Staff };
+struct PartnerList {
+  std::array<std::string_view, 3> hints;        // at column 41 of rows 14 to 16
+  std::function<std::string(int64_t)> entry;    // the text of record i
+  bool staffKey = false;                        // F3 chooses a staff purchase
+};
+// Clears rows 10 to 20 and draws the title band (row 13) and the green band (row 17).
+void DrawPartnerListFrame(std::string_view title);
+// Shows the records from `top` on and reads keys until one chooses; Up and Down move `top`.
+ListChoice BrowsePartnerList(int64_t& top, int64_t count, const PartnerList& list);
 
 // F7 and Ctrl+F7.
 void CancelBasketLine();

@@ -21,13 +21,6 @@ using verkado::testing::Quoted;
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The settings file as the till writes it by default; with it in place the
 // first start already offers the working modes at login.
 constexpr const char* kConfig =
@@ -51,24 +44,6 @@ class OrderEndToEnd : public verkado::testing::TmuxShopTest {
     PrepareShop("order");
     printer_ = shop_ / "drucker.txt";
     std::ofstream(shop_ / "VERKADO.INI", std::ios::binary) << kConfig;
-  }
-
-  ::testing::AssertionResult ShowsText(const std::string& text, int seconds = 8) {
-    std::string screen;
-    for (int i = 0; i < seconds * 20; ++i) {
-      screen = Screen();
-      if (screen.find(text) != std::string::npos) return ::testing::AssertionSuccess();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ::testing::AssertionFailure() << "no \"" << text << "\" on the screen:\n" << screen;
-  }
-
-  ::testing::AssertionResult FileHolds(const fs::path& path, const std::string& text, int seconds = 8) {
-    for (int i = 0; i < seconds * 20; ++i) {
-      if (ReadAll(path).find(text) != std::string::npos) return ::testing::AssertionSuccess();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ::testing::AssertionFailure() << path << " does not hold \"" << text << "\":\n" << ReadAll(path);
   }
 
   // Types an article name, Enter, then the quantity asked for.
