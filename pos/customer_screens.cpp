@@ -262,28 +262,10 @@ bool EditCustomerField(int no) {
 }
 
 void EditCustomer() {
-  int no = 1;
-  const auto highlight = [&](bool on) {
+  NavigateFormFields(EditCustomerField, [](int no, bool on) {
     const FormField& f = kFields[static_cast<size_t>(no - 1)];
     ShowFieldSelected(f.x, f.y, FieldText(no), f.shown, on);
-  };
-  highlight(true);
-  for (;;) {
-    const unsigned char k = ReadKey();
-    if (k == key::Esc) break;
-    if (k == key::Enter) {
-      EditCustomerField(no);
-      no = no % 12 + 1;
-    } else if (k == 0) {
-      const unsigned char scan = ReadKey();
-      highlight(false);
-      if (scan == key::Down) no = no % 12 + 1;
-      if (scan == key::Up) no = (no + 10) % 12 + 1;
-    }
-    session().escapePressed = false;
-    highlight(true);
-  }
-  session().escapePressed = false;
+  });
   ShowCustomerForm();
 }
 

@@ -1,12 +1,14 @@
 // The list screen the customer and supplier databases share: the title band
 // with its shade marks, three rows from the selected record on, the key hints,
-// the scroll mark, and the keys that move through the list or choose.
+// the scroll mark, the keys that move through the list or choose, and the
+// field navigation of the forms.
 #include <algorithm>
 #include <string>
 
 #include "common/screen.h"
 #include "common/settings.h"
 #include "platform/console.h"
+#include "pos/session.h"
 #include "pos/till_work.h"
 
 namespace verkado {
@@ -78,6 +80,28 @@ ListChoice BrowsePartnerList(int64_t& top, int64_t count, const PartnerList& lis
     if (scan == key::F2) return ListChoice::Edit;
     if (scan == key::F3 && list.staffKey) return ListChoice::Staff;
   }
+}
+
+void NavigateFormFields(const std::function<bool(int)>& edit, const std::function<void(int, bool)>& show) {
+  int field = 1;
+  show(field, true);
+  for (;;) {
+    const unsigned char k = ReadKey();
+    if (k == key::Esc) break;
+    if (k == key::Enter) {
+      edit(field);
+      field = field % 12 + 1;
+    } else if (k == 0) {
+      const unsigned char scan = ReadKey();
+      show(field, false);
+      if (scan == key::Down) field = field % 12 + 1;
+      if (scan == key::Up) field = (field + 10) % 12 + 1;
+    }
+    // Escape inside a field only restored that field.
+    session().escapePressed = false;
+    show(field, true);
+  }
+  session().escapePressed = false;
 }
 
 }  // namespace verkado

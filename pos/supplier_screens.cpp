@@ -150,24 +150,7 @@ bool EditSupplierField(int k) {
 }
 
 void EditSupplier() {
-  int k = 1;
-  ShowSelected(k, true);
-  for (;;) {
-    const unsigned char key = ReadKey();
-    if (key == key::Esc) break;
-    if (key == key::Enter) {
-      EditSupplierField(k);
-      k = k % 12 + 1;
-    } else if (key == 0) {
-      const unsigned char scan = ReadKey();
-      ShowSelected(k, false);
-      if (scan == key::Down) k = k % 12 + 1;
-      if (scan == key::Up) k = (k + 10) % 12 + 1;
-    }
-    session().escapePressed = false;
-    ShowSelected(k, true);
-  }
-  session().escapePressed = false;
+  NavigateFormFields(EditSupplierField, ShowSelected);
   ShowSupplierForm();
   ShowSupplierValues();
 }

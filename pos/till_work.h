@@ -25,6 +25,9 @@ struct PartnerList {
 void DrawPartnerListFrame(std::string_view title);
 // Shows the records from `top` on and reads keys until one chooses; Up and Down move `top`.
 ListChoice BrowsePartnerList(int64_t& top, int64_t count, const PartnerList& list);
+// The selection walks fields 1 to 12 (Up, Down, wrapping); Enter edits the
+// selected field and moves on; Escape ends.
+void NavigateFormFields(const std::function<bool(int)>& edit, const std::function<void(int, bool)>& show);
 
 // F7 and Ctrl+F7.
 void CancelBasketLine();

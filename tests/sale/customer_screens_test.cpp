@@ -2,6 +2,7 @@
 // its field limits and Escape rules, editing, the "#KD" search, and a new
 // customer's statistics at checkout.
 #include "common/customers.h"
+#include "common/suppliers.h"
 #include "pos/main_loop.h"
 #include "pos/till_work.h"
 #include "sale_fixture.h"
@@ -193,6 +194,34 @@ TEST_F(CustomerScreenTest, HashKdLiveSearchAssignsOnTheLastDigit) {
   SearchArticle("#KD1501");
   EXPECT_EQ(session().partner.customerIndex, 0);
   EXPECT_EQ(session().partner.line2, "Hans Adam");
+}
+
+TEST_F(CustomerScreenTest, CommandKeysReachTheirScreens) {
+  Customers({Customer(1001, "Meier")});
+  SupplierRecord s;
+  s.company = "Molkerei";
+  AppendSupplier(s);
+  Basket({Line(Name30("Seife"), 2.5, 1)});
+  const struct { int mode; unsigned char scan; int row; std::string text; bool waits; } cases[] = {
+      {ModeSale, key::F4, 13, "KUNDENDATENBANK (1 Eintr\x84ge)", true},
+      {ModeOrder, key::F4, 13, "LIEFERANTEN-Datenbank", true},
+      {ModeGoodsReceipt, key::F4, 13, std::string(76, ' '), false},  // nothing opens
+      {ModePriceEditor, key::F4, 13, std::string(76, ' '), false},
+      {ModeSale, key::F7, 8, "Den Kauf dieses Artikels stornieren? (J/N)", true},
+      {ModeSale, key::CtrlF1 + 6, 8, "Artikelnummer/Artikel:", false},  // no cash book: the main screen again
+  };
+  for (const auto& c : cases) {
+    session().mode = c.mode;
+    session().goodsReceiptActive = c.mode == ModeGoodsReceipt;
+    platform::headless::Reset();
+    platform::Window(2, 2, 77, 23);
+    if (c.waits) {
+      EXPECT_THROW(RunCommandKey(c.scan), KeysExhausted) << c.text;
+    } else {
+      RunCommandKey(c.scan);
+    }
+    EXPECT_EQ(Row(c.row).find(c.text), 0u) << c.text;
+  }
 }
 
 }  // namespace
