@@ -1,119 +1,111 @@
-// One new customer appended to a sorted file of 100,000 and the file sorted
-// again, against copying the same bytes in memory (the physical limit).
+// A new customer added to a sorted file of 100,000 crash-safely, against
+// writing and flushing the same file in the same run; and the next number.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_data.h"
 #include "common/customers.h"
 #include "platform/files.h"
 
 namespace {
 
-constexpr int kCustomers = 100000;
+constexpr int64_t kRecords = 100000;
 
-struct ShopDir {
-  std::string old = std::filesystem::current_path().string();
-  std::string path;
-  ShopDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "verkado-bench-XXXXXX").string();
-    path = mkdtemp(templ.data());
-    std::filesystem::current_path(path);
-  }
-  ~ShopDir() {
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(path);
-  }
+// A shop directory with kRecords customers sorted by name, the customer file open.
+std::string MakeShop(const std::string& name) {
+  verkado::CloseCustomerFile();
+  const std::string dir = benchdata::MakeShopDir(name);
+  benchdata::WriteCustomers(dir, kRecords);
+  std::filesystem::current_path(dir);
+  bool created = false;
+  verkado::OpenCustomerFile(created);
+  return dir;
+}
+
+// Writing the customer file's bytes to a new file, flushing it, renaming it
+// over the old one and flushing the directory: what any crash-safe rewrite costs.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+struct Cost {
+  double wall = 0, cpu = 0;
 };
 
-std::string LastName(std::mt19937& random) {
-  static const char* const stems[] = {"Meier", "Schulz", "M\x81ller", "Becker", "Wagner",
-                                      "Hoffmann", "Koch", "Richter", "Klein", "Wolf"};
-  return stems[random() % 10] + std::to_string(random() % 100000);
-}
-
-// A sorted customer file of kCustomers records, kept as "pristine.sdb".
-void MakeSortedFile() {
-  std::mt19937 random(99);
-  dos::RecordFile f;
-  f.Create("kunden.sdb", verkado::CustomerRecord::kSize);
-  std::vector<uint8_t> block;
-  for (int i = 0; i < kCustomers; ++i) {
-    verkado::CustomerRecord c;
-    c.number = 1001 + i;
-    c.salutation = "Herr";
-    c.firstName = "Hans";
-    c.lastName = LastName(random);
-    c.street = "Hauptstrasse 1";
-    c.postcode = "12345";
-    c.city = "Musterstadt";
-    const auto bytes = verkado::Encode(c);
-    block.insert(block.end(), bytes.begin(), bytes.end());
-  }
-  f.AppendBlock(block);
-  verkado::SortCustomersByName(f);
-  f.Close();
-  std::filesystem::copy_file("KUNDEN.SDB", "pristine.sdb");
-}
-
-// Seconds to copy the customer file's bytes once in memory.
-double CopySeconds() {
-  const size_t size = size_t{kCustomers} * verkado::CustomerRecord::kSize;
-  std::vector<uint8_t> from(size, 7), to(size);
-  std::memcpy(to.data(), from.data(), size);  // pages touched before timing
+Cost WriteAndFlush(const std::string& dir, size_t bytes) {
+  const std::vector<char> data(bytes, 'A');
+  const std::string scratch = dir + "/scratch", target = dir + "/target";
+  const double cpuStart = ThreadCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 10; ++i) {
-    std::memcpy(to.data(), from.data(), size);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 10;
+  const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  bool ok = fd >= 0 && ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size()) &&
+            ::fsync(fd) == 0 && ::close(fd) == 0 && ::rename(scratch.c_str(), target.c_str()) == 0;
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ok = ok && dirFd >= 0 && ::fsync(dirFd) == 0;
+  if (dirFd >= 0) ::close(dirFd);
+  Cost cost;
+  cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  cost.cpu = ThreadCpuSeconds() - cpuStart;
+  std::filesystem::remove(target);
+  if (!ok) cost.wall = cost.cpu = -1;
+  return cost;
 }
 
-void BM_AppendAndSortCustomer(benchmark::State& state) {
-  ShopDir dir;
-  MakeSortedFile();
+// Adds one customer whose name sorts to the front, the middle or the end of a
+// sorted file (argument 0, 1, 2), or to an unsorted file (3: a full sort).
+void BM_AddCustomer(benchmark::State& state) {
+  const std::string dir = MakeShop("customers-add");
+  const char* names[] = {"Adam", "Name150000x", "Zimmer", "Adam"};
+  const int64_t where = state.range(0);
+  if (where == 3) {  // one record out of place, as an edit leaves it
+    verkado::CustomerRecord c = verkado::ReadCustomer(10);
+    c.lastName = "Zimmer";
+    verkado::WriteCustomer(10, c);
+  }
+  verkado::CustomerFile().Close();
+  std::filesystem::copy_file("KUNDEN.SDB", "pristine.sdb");
   verkado::CustomerRecord fresh;
-  fresh.lastName = "Adam";  // sorts to the front: every record moves
-  double seconds = 0;
+  fresh.lastName = names[where];
+  fresh.number = 999999;
+  double addSeconds = 0;
+  Cost flush;
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::copy_file("pristine.sdb", "KUNDEN.SDB",
-                               std::filesystem::copy_options::overwrite_existing);
-    dos::RecordFile f;
-    f.Open("kunden.sdb", verkado::CustomerRecord::kSize);
+    std::filesystem::copy_file("pristine.sdb", "KUNDEN.SDB", std::filesystem::copy_options::overwrite_existing);
+    verkado::CustomerFile().Open("kunden.sdb", verkado::CustomerRecord::kSize);
+    const Cost one = WriteAndFlush(dir, std::filesystem::file_size("KUNDEN.SDB"));
+    flush.wall += one.wall;
+    flush.cpu += one.cpu;
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    fresh.number = verkado::NextCustomerNumber(f);
-    verkado::AppendCustomer(fresh, f);
-    verkado::SortCustomersByName(f);
-    benchmark::DoNotOptimize(f.Count());
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(verkado::AddCustomerSorted(fresh));
+    addSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    verkado::CustomerFile().Close();
+    state.ResumeTiming();
   }
-  state.counters["limit_ratio"] =
-      seconds / static_cast<double>(state.iterations()) / CopySeconds();
-  state.SetBytesProcessed(state.iterations() * int64_t{kCustomers} *
-                          int64_t{verkado::CustomerRecord::kSize});
+  const double n = static_cast<double>(state.iterations());
+  state.counters["write_flush_ms"] = flush.wall / n * 1000;
+  state.counters["write_flush_cpu_ms"] = flush.cpu / n * 1000;
+  state.counters["vs_write_flush"] = addSeconds / flush.wall;
 }
-BENCHMARK(BM_AppendAndSortCustomer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddCustomer)->DenseRange(0, 3)->Iterations(15)->Unit(benchmark::kMillisecond);
 
-// The limit: copying the file's bytes once in memory.
-void BM_CopyCustomerBytes(benchmark::State& state) {
-  const size_t size = size_t{kCustomers} * verkado::CustomerRecord::kSize;
-  std::vector<uint8_t> from(size, 7), to(size);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), size);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+// The number a new customer gets: one scan of the file.
+void BM_NextCustomerNumber(benchmark::State& state) {
+  MakeShop("customers-number");
+  for (auto _ : state) benchmark::DoNotOptimize(verkado::NextCustomerNumber());
 }
-BENCHMARK(BM_CopyCustomerBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextCustomerNumber)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include "common/customers.h"
 
 #include <algorithm>
-#include <numeric>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +36,80 @@ std::vector<uint8_t> AllRecords(dos::RecordFile& file) {
   return bytes;
 }
 
+uint64_t& generation() {
+  static uint64_t g = 0;
+  return g;
+}
+
+// The order the exchange sort leaves: by last name, equal names in file order.
+// The names are sorted as compact keys side by side, not through the records.
+std::vector<size_t> SortedOrder(const std::vector<uint8_t>& bytes) {
+  struct Key {
+    std::array<char, kLastNameMax> name;
+    uint8_t length;
+    uint32_t index;
+    std::string_view Name() const { return {name.data(), length}; }
+  };
+  const size_t n = bytes.size() / kSize;
+  std::vector<Key> keys(n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string_view name = LastNameOf(bytes.data() + i * kSize);
+    std::copy(name.begin(), name.end(), keys[i].name.begin());
+    keys[i].length = static_cast<uint8_t>(name.size());
+    keys[i].index = static_cast<uint32_t>(i);
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.Name() < b.Name(); });
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = keys[i].index;
+  return order;
+}
+
+std::vector<uint8_t> InOrder(const std::vector<uint8_t>& bytes, const std::vector<size_t>& order) {
+  std::vector<uint8_t> sorted;
+  sorted.reserve(bytes.size());
+  for (size_t i : order) {
+    const uint8_t* r = bytes.data() + i * kSize;
+    sorted.insert(sorted.end(), r, r + kSize);
+  }
+  return sorted;
+}
+
+constexpr int64_t kBlockRecords = 4096;  // about 1 MB per read, kept in cache
+
+// Runs `visit(first, bytes)` over records [from, to) block by block.
+template <class Visit>
+void ForEachBlock(dos::RecordFile& file, int64_t from, int64_t to, Visit visit) {
+  std::vector<uint8_t> block;
+  for (int64_t first = from; first < to; first += kBlockRecords) {
+    file.ReadBlock(first, std::min(kBlockRecords, to - first), block);
+    visit(first, block);
+  }
+}
+
+// Where a record named `name` goes among records [0, count) when they are
+// sorted: after every record whose name is not greater, as the pairwise
+// exchange moves it. -1 when they are not sorted.
+int64_t InsertionPoint(dos::RecordFile& file, int64_t count, std::string_view name) {
+  int64_t at = count;
+  bool sorted = true;
+  std::string previous;
+  ForEachBlock(file, 0, count, [&](int64_t first, const std::vector<uint8_t>& block) {
+    if (!sorted) return;
+    std::string_view before = previous;
+    for (size_t off = 0; off < block.size(); off += kSize) {
+      const std::string_view here = LastNameOf(block.data() + off);
+      const int64_t index = first + static_cast<int64_t>(off / kSize);
+      if (index > 0 && before > here) {
+        sorted = false;
+        return;
+      }
+      if (at == count && here > name) at = index;
+      before = here;
+    }
+    previous = std::string(before);
+  });
+  return sorted ? at : -1;
+}
 }  // namespace
 
 dos::RecordFile& CustomerFile() {
@@ -58,31 +132,97 @@ CustomerRecord ReadCustomer(int64_t index, dos::RecordFile& file) {
 }
 
 void WriteCustomer(int64_t index, const CustomerRecord& record, dos::RecordFile& file) {
+  ++generation();
   file.Write(index, Encode(record));
 }
 
 void AppendCustomer(const CustomerRecord& record, dos::RecordFile& file) {
+  ++generation();
   file.Write(file.Count(), Encode(record));
 }
+
+uint64_t CustomerGeneration() { return generation(); }
 
 bool SortCustomersByName(dos::RecordFile& file) {
   const int64_t n = file.Count();
   if (n < 2) return true;
   const std::vector<uint8_t> bytes = AllRecords(file);
-  const auto record = [&](size_t i) { return bytes.data() + i * kSize; };
-  std::vector<size_t> order(static_cast<size_t>(n));
-  std::iota(order.begin(), order.end(), size_t{0});
   // Stable, so equal names keep their order exactly as the pairwise exchange did.
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return LastNameOf(record(a)) < LastNameOf(record(b));
-  });
+  const std::vector<size_t> order = SortedOrder(bytes);
   bool moved = false;
   for (size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != i;
   if (!moved) return true;
-  std::vector<uint8_t> sorted;
-  sorted.reserve(bytes.size());
-  for (size_t i : order) sorted.insert(sorted.end(), record(i), record(i) + kSize);
-  return RewriteRecordFile(file, kSortScratch, sorted);
+  ++generation();
+  return RewriteRecordFile(file, kSortScratch, InOrder(bytes, order));
+}
+
+namespace {
+
+// Copies records [0, count) of a sorted file to `out` with `fresh` put in
+// before the first greater name, in one pass. Gives up as soon as two
+// records are out of order (`unsorted`); the rewrite then changes nothing.
+int64_t CopyWithInsertion(dos::RecordFile& file, int64_t count, std::span<const uint8_t> fresh,
+                          ScratchFile& out, bool& unsorted) {
+  const std::string_view name = LastNameOf(fresh.data());
+  int64_t at = count;
+  std::string previous;
+  ForEachBlock(file, 0, count, [&](int64_t first, const std::vector<uint8_t>& block) {
+    if (unsorted) return;
+    std::string_view before = previous;
+    size_t split = block.size();
+    for (size_t off = 0; off < block.size(); off += kSize) {
+      const std::string_view here = LastNameOf(block.data() + off);
+      if ((first > 0 || off > 0) && before > here) {
+        unsorted = true;
+        out.failure = dos::DiskWriteError;  // drops the scratch file
+        return;
+      }
+      if (at == count && here > name) {
+        at = first + static_cast<int64_t>(off / kSize);
+        split = off;
+      }
+      before = here;
+    }
+    previous = std::string(before);
+    const std::span<const uint8_t> all(block);
+    out.Append(all.first(split));
+    if (split < block.size()) {
+      out.Append(fresh);
+      out.Append(all.subspan(split));
+    }
+  });
+  return at;
+}
+
+}  // namespace
+
+int64_t AddCustomerSorted(const CustomerRecord& record, dos::RecordFile& file) {
+  AppendCustomer(record, file);
+  const int64_t last = file.Count() - 1;
+  if (last == 0) return 0;
+  std::array<uint8_t, kSize> fresh{}, before{};
+  file.Read(last, fresh);
+  file.Read(last - 1, before);
+  bool unsorted = false;
+  if (LastNameOf(before.data()) <= LastNameOf(fresh.data())) {
+    // It stays at the end if the rest is in order: a look at every name, nothing written.
+    if (InsertionPoint(file, last, LastNameOf(fresh.data())) == last) return last;
+    unsorted = true;
+  }
+  ++generation();
+  if (!unsorted) {
+    // The usual case, a sorted file: copied through once with the record put in at its place.
+    int64_t at = last;
+    const bool done = RewriteRecordFile(
+        file, kSortScratch, [&](ScratchFile& out) { at = CopyWithInsertion(file, last, fresh, out, unsorted); });
+    if (done) return at;
+    if (!unsorted) return last;
+  }
+  const std::vector<uint8_t> bytes = AllRecords(file);
+  const std::vector<size_t> order = SortedOrder(bytes);
+  const auto moved = std::find(order.begin(), order.end(), static_cast<size_t>(last));
+  if (!RewriteRecordFile(file, kSortScratch, InOrder(bytes, order))) return last;
+  return static_cast<int64_t>(moved - order.begin());
 }
 
 int32_t NextCustomerNumber(dos::RecordFile& file) {

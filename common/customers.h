@@ -27,6 +27,17 @@ void AppendCustomer(const CustomerRecord& record, dos::RecordFile& file = Custom
 // not be made; the file is then unchanged.
 bool SortCustomersByName(dos::RecordFile& file = CustomerFile());
 
+// Appends `record` and sorts the file as SortCustomersByName does, giving the
+// same order. A file that was sorted takes the record by one insertion; the
+// result replaces the file whole through "KUNDEN.TMP". Returns the record's
+// position afterwards; when the scratch file could not be made the record
+// stays appended at the end and that position is returned.
+int64_t AddCustomerSorted(const CustomerRecord& record, dos::RecordFile& file = CustomerFile());
+
+// Changes with every write made through this unit, so that in-memory copies
+// of the file (the search by number) can tell that they are stale.
+uint64_t CustomerGeneration();
+
 // max(1000, largest number in the file) + 1.
 int32_t NextCustomerNumber(dos::RecordFile& file = CustomerFile());
 

@@ -44,8 +44,8 @@ void ClearEditField(int x, int y, const std::string& text) {
   platform::WriteAt(x, y, std::string(text.size() + 1, ' '));
 }
 
-// The amount editors' text; empty after Esc.
-std::string ReadAmountText(int x, int y) {
+// The amount editors' text; empty after Esc, which `escaped` tells apart.
+std::string ReadAmountText(int x, int y, bool* escaped = nullptr) {
   platform::GotoXY(x, y);
   std::string text;
   for (;;) {
@@ -59,7 +59,10 @@ std::string ReadAmountText(int x, int y) {
     if (x + Length(text) > kLastEditColumn) DropLast(text);
     platform::WriteAt(x, y, text);
     if (k == key::Enter) return text;
-    if (k == key::Esc) return {};
+    if (k == key::Esc) {
+      if (escaped != nullptr) *escaped = true;
+      return {};
+    }
   }
 }
 
@@ -175,6 +178,13 @@ void KeyClick() { Tone(700, 30); }
 void AttentionTone() { Tone(1230, 30); }
 
 double EditAmount(int x, int y) { return AmountValue(ReadAmountText(x, y)); }
+
+std::optional<double> EditAmountOrEscape(int x, int y) {
+  bool escaped = false;
+  const double value = AmountValue(ReadAmountText(x, y, &escaped));
+  if (escaped) return std::nullopt;
+  return value;
+}
 
 std::int16_t EditNumber(int x, int y) {
   // Up to six digits can exceed an Integer; such entries are held at its limits.

@@ -2,6 +2,7 @@
 // cursor switching, clearing, whole-second waits and the large amount display.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ void AttentionTone();  // 1230 Hz, 30 ms
 // --- Line editors (x, y in the active window; read until Enter or Esc) ---
 // Digits and "," or "." (kept as "."); Esc gives 0.
 double EditAmount(int x, int y);
+// As EditAmount, but Esc gives no value, so an entered 0 can be told from it.
+std::optional<double> EditAmountOrEscape(int x, int y);
 // As EditAmount, rounded half away from zero and held to -32768..32767.
 std::int16_t EditNumber(int x, int y);
 // Characters from 32 up; Esc gives the one-character text "\x1b".

@@ -12,6 +12,7 @@
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
+#include "pos/till_work.h"
 
 namespace verkado {
 namespace {
@@ -267,10 +268,6 @@ void AcceptArticle() {
   st.foundNumber.clear();
 }
 
-// The order, goods-receipt and price-editor handlers arrive with their own
-// screens; until then an article accepted in those modes does nothing.
-void HandleModeArticle() {}
-
 namespace {
 CustomerSearchHook& customerSearch() {
   static CustomerSearchHook hook = nullptr;
@@ -281,7 +278,10 @@ CustomerSearchHook& customerSearch() {
 void SetCustomerSearch(CustomerSearchHook hook) { customerSearch() = hook; }
 
 void SearchCustomer(const std::string& text) {
-  if (customerSearch()) customerSearch()(text);
+  if (customerSearch())
+    customerSearch()(text);
+  else
+    FindCustomerByNumber(text);
 }
 
 }  // namespace verkado

@@ -21,6 +21,7 @@
 #include "pos/sale.h"
 #include "pos/session.h"
 #include "pos/shutdown.h"
+#include "pos/till_work.h"
 #include "pos/working_time.h"
 
 namespace verkado {
@@ -114,6 +115,19 @@ void ShowFigures() {
   }
 }
 
+void OpenPartnerScreen() {
+  const SessionState& st = session();
+  if (st.goodsReceiptActive) return;
+  if (st.mode == ModeSale) CustomerBrowser();
+  if (st.mode == ModeOrder) SupplierDatabase();
+}
+
+void CancelWholeReceipt() {
+  CancelReceipt();
+  DrawMainScreen();
+  ShowBasket();
+}
+
 void ScrollBasket(int step) {
   session().basketScroll += step;
   ShowBasket();
@@ -166,20 +180,22 @@ void RunCommandKey(unsigned char scan) {
   switch (scan) {
     case key::F2: RepeatLogin(); break;
     case key::F3: Logout(); break;
+    case key::F4: OpenPartnerScreen(); break;
     case key::F5:
       if (!st.goodsReceiptActive) st.finishInput = true;
       break;
     case key::F6: ShowFigures(); break;
+    case key::F7: CancelBasketLine(); break;
     case key::F8: ToggleDiscount(); break;
     case key::F9: ToggleSingleQuantity(); break;
     case key::F10: EndTill(false); break;
     case key::Up: ScrollBasket(-1); break;
     case key::Down: ScrollBasket(1); break;
+    case key::CtrlF1 + 6: CancelWholeReceipt(); break;
     case key::CtrlF1 + 9: EndTill(true); break;
     case key::CtrlF1: WriteMessage(st.currentUserName); DrawMainScreen(); ShowBasket(); break;
     case key::CtrlF1 + 1: ReadMessages(st.currentUserName, false); DrawMainScreen(); ShowBasket(); break;
-    // F1 help, F4 partner screens, F7 and Ctrl+F7 cancellations: their
-    // screens are not built yet.
+    // F1 help: its screen is not built yet.
     default: break;
   }
 }

@@ -33,11 +33,10 @@ bool PrintHeader();
 void PrintReceipt();
 void PrintList();
 
-// Hooks of the other working modes and of the customer search; their screens
-// come with their own pieces.
+// The article handler of the modes other than "Kasse", and the customer search.
 void HandleModeArticle();
 void SearchCustomer(const std::string& text);  // "#KD" entries, text after "#KD"
-// The customer screens install their search by number here.
+// Tests may put another search in place of the customer screens' one.
 using CustomerSearchHook = void (*)(const std::string& number);
 void SetCustomerSearch(CustomerSearchHook hook);
 

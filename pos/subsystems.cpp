@@ -4,6 +4,7 @@
 #include "news/news.h"
 #include "pos/screen_saver.h"
 #include "pos/session.h"
+#include "pos/till_work.h"
 
 namespace verkado {
 
@@ -13,8 +14,8 @@ const TillRoutines& Routines() {
       .runScreenSaver = RunScreenSaver,
       .announceBirthdays = [](int days) { BirthdayReminders(days, session().currentUserName); },
       .showNewMessagesAtLogin = [](std::string_view user) { ReadMessages(user, true); },
-      .customerDatabaseScreen = nullptr,
-      .supplierDatabaseScreen = nullptr,
+      .customerDatabaseScreen = CustomerBrowser,
+      .supplierDatabaseScreen = SupplierDatabase,
   };
   return routines;
 }

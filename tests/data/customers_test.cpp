@@ -118,6 +118,41 @@ TEST(Customers, SortGivesTheExchangeOrderByteForByte) {
   }
 }
 
+// Adding gives the order of appending and the exchange, whether the file was
+// sorted (one insertion) or not (a whole sort), and says where the new record went.
+TEST(Customers, AddingGivesTheExchangeOrderAndTheNewPosition) {
+  TempShop shop;
+  std::mt19937 random(11);
+  const char* names[] = {"Meier", "M\x81ller", "", "Adam", "Zander", "Meie"};
+  for (int round = 0; round < 40; ++round) {
+    const size_t n = random() % 30;
+    std::vector<std::string> records;
+    for (size_t i = 0; i < n; ++i) {
+      std::string r(CustomerRecord::kSize, '\0');
+      for (char& c : r) c = static_cast<char>(random() % 256);
+      const std::string name = names[random() % std::size(names)];
+      r[31] = static_cast<char>(name.size());
+      r.replace(32, name.size(), name);
+      records.push_back(r);
+    }
+    if (round % 2 == 0) records = ExchangeSorted(records);  // half of them sorted already
+    std::string bytes;
+    for (const std::string& r : records) bytes += r;
+    testing::Spit("kunden.sdb", bytes);
+    dos::RecordFile f;
+    ASSERT_TRUE(f.Open("kunden.sdb", CustomerRecord::kSize));
+    const CustomerRecord fresh = Customer(5000 + round, names[random() % std::size(names)]);
+    const auto encoded = Encode(fresh);
+    records.emplace_back(encoded.begin(), encoded.end());
+    const int64_t at = AddCustomerSorted(fresh, f);
+    std::string expected;
+    for (const std::string& r : ExchangeSorted(records)) expected += r;
+    EXPECT_EQ(testing::Slurp("kunden.sdb"), expected) << "round " << round;
+    EXPECT_EQ(ReadCustomer(at, f).number, fresh.number) << "round " << round;
+    EXPECT_FALSE(std::filesystem::exists("KUNDEN.TMP"));
+  }
+}
+
 TEST(Customers, ASortedFileIsNotRewritten) {
   TempShop shop;
   dos::RecordFile f = CustomerFileWith({Customer(1001, "Adam"), Customer(1002, "Adam"),
@@ -152,8 +187,7 @@ TEST(Customers, AKilledSortLeavesAWholeFile) {
       if (!f.Open("kunden.sdb", CustomerRecord::kSize)) _exit(2);
       for (int i = 0; i < 400; ++i) {
         const int32_t n = NextCustomerNumber(f);
-        AppendCustomer(Customer(n, NameOf(n)), f);
-        SortCustomersByName(f);
+        AddCustomerSorted(Customer(n, NameOf(n)), f);
       }
       _exit(0);
     }

@@ -24,13 +24,6 @@ using verkado::testing::Quoted;
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class SaleEndToEnd : public verkado::testing::TmuxShopTest {
  protected:
   void SetUp() override {
@@ -39,25 +32,6 @@ class SaleEndToEnd : public verkado::testing::TmuxShopTest {
   }
 
   void Start() { StartTill("VERKADO_LPT1=" + Quoted(printer_.string()) + " "); }
-
-  // Polls the screen for a few seconds at most.
-  ::testing::AssertionResult ShowsText(const std::string& text, int seconds = 8) {
-    std::string screen;
-    for (int i = 0; i < seconds * 20; ++i) {
-      screen = Screen();
-      if (screen.find(text) != std::string::npos) return ::testing::AssertionSuccess();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ::testing::AssertionFailure() << "no \"" << text << "\" on the screen:\n" << screen;
-  }
-
-  ::testing::AssertionResult FileHolds(const fs::path& path, const std::string& text, int seconds = 8) {
-    for (int i = 0; i < seconds * 20; ++i) {
-      if (ReadAll(path).find(text) != std::string::npos) return ::testing::AssertionSuccess();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ::testing::AssertionFailure() << path << " does not hold \"" << text << "\":\n" << ReadAll(path);
-  }
 
   fs::path printer_;
 };

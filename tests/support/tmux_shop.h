@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/process.h"
 
@@ -54,6 +57,33 @@ class TmuxShopTest : public ::testing::Test {
   }
 
   std::string Screen() { return Tmux("capture-pane -p"); }
+
+  static std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Polls the screen for a few seconds at most.
+  ::testing::AssertionResult ShowsText(const std::string& text, int seconds = 8) {
+    std::string screen;
+    for (int i = 0; i < seconds * 20; ++i) {
+      screen = Screen();
+      if (screen.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ::testing::AssertionFailure() << "no \"" << text << "\" on the screen:\n" << screen;
+  }
+
+  ::testing::AssertionResult FileHolds(const std::filesystem::path& path, const std::string& text,
+                                       int seconds = 8) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      if (ReadAll(path).find(text) != std::string::npos) return ::testing::AssertionSuccess();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ::testing::AssertionFailure() << path << " does not hold \"" << text << "\":\n" << ReadAll(path);
+  }
 
   std::filesystem::path build_, launcher_, shop_, config_;
   std::string socket_;

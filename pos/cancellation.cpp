@@ -1,0 +1,183 @@
+// Cancelling one line of the basket before checkout (F7) and every booking of
+// a receipt already in the cash book (Ctrl+F7).
+#include <string>
+#include <vector>
+
+#include "common/articles.h"
+#include "common/basket.h"
+#include "common/cashbook.h"
+#include "common/filenames.h"
+#include "common/log.h"
+#include "common/question.h"
+#include "common/screen.h"
+#include "common/settings.h"
+#include "common/texts.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/sound.h"
+#include "pos/main_screen.h"
+#include "pos/sale.h"
+#include "pos/session.h"
+#include "pos/till_work.h"
+
+namespace verkado {
+namespace {
+
+using namespace platform;
+
+constexpr int kStrikeColumns = 73;
+constexpr int kStrikePauseMs = 200;
+constexpr int kNoticeHundredths = 200;  // "BELEG STORNIERT." stays this long without a key
+constexpr std::string_view kWrongNumber = "Fehlerhafte Artikelsatz-Nummer!";
+
+void ClearedRow(int row, int fg, int bg) {
+  GotoXY(1, row);
+  TextBackground(bg);
+  TextColor(fg);
+  ClrEol();
+}
+
+void MessageRow7(int fg, std::string_view text) {
+  ClearedRow(7, fg, Magenta);
+  Write(text);
+}
+
+// A yellow "X" after the other across row 7, so the cashier sees the cancellation happen.
+void StrikeThrough(int background) {
+  TextBackground(background);
+  TextColor(Yellow);
+  for (int x = 1; x <= kStrikeColumns; ++x) {
+    WriteAt(x, 7, "X");
+    Flush();
+    Delay(kStrikePauseMs);
+  }
+}
+
+// The line index chosen by the cashier, or -1 to leave without a change.
+int64_t ChooseLine(int64_t count) {
+  if (count == 1) return 0;
+  for (;;) {
+    ClearedRow(8, Red, settings().colourPanel);
+    Write("STORNO - Artikelsatz Nr.:");
+    TextColor(White);
+    const int64_t index = count - EditNumber(26, 8);
+    if (index < 0) return -1;
+    if (index <= count - 1) return index;
+    MessageRow7(LightGreen, kWrongNumber);
+    AttentionTone();
+  }
+}
+
+std::string LineText(const BasketRecord& line) {
+  const std::string& currency = settings().currencyText;
+  return "Artikel:" + line.name + "( " + FormatAmount(line.unitPrice) + currency + "), " +
+         std::to_string(line.quantity) + " St\x81" "ck, " + FormatAmount(line.lineTotal) + currency;
+}
+
+// Every article of that name gets the pieces back, as the sale took them.
+void GiveBackStock(const BasketRecord& line) {
+  const uint64_t before = CurrentArticleGeneration();
+  for (int64_t i = 0, n = ArticleCount(); i < n; ++i) {
+    ArticleRecord a = ReadArticle(i);
+    if (a.name != line.name) continue;
+    a.stock = static_cast<int16_t>(a.stock + line.quantity);
+    WriteArticle(i, a);
+  }
+  NoteArticleWritten(before);
+}
+
+void RedrawAfterLineCancel() {
+  DrawMainScreen();
+  DrawEntryLine();
+  ShowBasket();
+}
+
+// Waits for a key (taken) or until the clock has moved on by `hundredths`.
+void HoldNotice(int hundredths) {
+  const auto stamp = [] {
+    const DateTime t = Now();
+    return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
+  };
+  const int start = stamp();
+  Flush();
+  for (;;) {
+    if (KeyPressed()) {
+      if (ReadKey() == 0) ReadKey();
+      return;
+    }
+    int passed = stamp() - start;
+    if (passed < 0) passed += 24 * 60 * 60 * 100;  // past midnight
+    if (passed >= hundredths) return;
+    Delay(10);
+  }
+}
+
+std::vector<int64_t> BookingsOf(dos::RecordFile& book, std::string_view receipt) {
+  std::vector<int64_t> found;
+  constexpr int64_t kBlock = 4096;
+  std::vector<uint8_t> block;
+  const int64_t n = book.Count();
+  for (int64_t first = 0; first < n; first += kBlock) {
+    const int64_t count = std::min(kBlock, n - first);
+    book.ReadBlock(first, count, block);
+    for (int64_t k = 0; k < count; ++k) {
+      const Bytes bytes(block.data() + k * CashBookRecord::kSize, CashBookRecord::kSize);
+      if (Decode<CashBookRecord>(bytes).receiptNumber == receipt) found.push_back(first + k);
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+void CancelBasketLine() {
+  SessionState& st = session();
+  const int64_t count = BasketCount();
+  if (count == 0) return;
+  const int64_t index = ChooseLine(count);
+  if (index < 0) {
+    RedrawAfterLineCancel();
+    return;
+  }
+  MessageRow7(White, LineText(ReadBasketLine(index)));
+  ClearedRow(8, Black, settings().colourPanel);
+  Write(st.mode == ModeSale ? "Den Kauf dieses Artikels stornieren? (J/N)"
+                            : "Die Bestellung dieses Artikels stornieren? (J/N)");
+  if (ReadYesNo() == 'J') {
+    StrikeThrough(settings().colourWork);
+    const BasketRecord line = ReadBasketLine(index);
+    if (st.mode == ModeSale && settings().warenwirtschaft && line.unitPrice > 0) GiveBackStock(line);
+    LogEvent("007", "STORNO", line.name);
+    MarkLineCancelled(index);
+    RemoveCancelledLines();
+    st.basketNotEmpty = !SaleLines().empty();
+  }
+  RedrawAfterLineCancel();
+}
+
+void CancelReceipt() {
+  dos::RecordFile book;
+  if (!book.Open(files::kCashBook, CashBookRecord::kSize)) return;
+  ClearedRow(8, Red, LightGray);
+  Write("STORNO - Belegnummer:#00");
+  TextColor(White);
+  const std::string key = EditText(25, 8).substr(0, 16);
+  const std::vector<int64_t> bookings = BookingsOf(book, key);
+  if (bookings.empty()) {
+    MessageRow7(LightGreen, kWrongNumber);
+    AttentionTone();
+    book.Close();
+    return;
+  }
+  MessageRow7(LightGreen, "* " + std::to_string(bookings.size()) + " Artikel auf diesem Beleg. Alle stornieren? (J/N)");
+  if (ReadYesNo() == 'J') {
+    StrikeThrough(LightGray);
+    for (int64_t i : bookings) MarkBookingCancelled(book, i);
+    book.Sync();
+    MessageRow7(LightGreen, "BELEG STORNIERT.");
+    HoldNotice(kNoticeHundredths);
+  }
+  book.Close();
+}
+
+}  // namespace verkado
