@@ -238,6 +238,7 @@ void MainLoop() {
   st.endRequested = false;
   do {
     st.finishInput = false;
+    st.stockTaken.clear();
     StartBasket();
     st.basketNotEmpty = false;
     DrawMainScreen();
