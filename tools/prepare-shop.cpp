@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/config.h"
+#include "common/filenames.h"
 #include "common/records.h"
 #include "common/users.h"
 #include "platform/files.h"
@@ -190,7 +191,7 @@ std::vector<SupplierRecord> DemoSuppliers() {
 }
 
 bool WriteDemoData() {
-  WriteTextOnce(kConfigFileName, DemoConfig());
+  WriteTextOnce(files::kConfig, DemoConfig());
   return WriteRecords("usrdat.SDB", DemoUsers(), kUserFileMode) && WriteRecords("ABASE.SDB", DemoArticles()) &&
          WriteRecords("kunden.sdb", DemoCustomers()) && WriteRecords("LBASE.SDB", DemoSuppliers());
 }
