@@ -9,14 +9,14 @@
 
 #include "common/config.h"
 #include "platform/console.h"
-#include "tests/data/tempshop.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado {
 namespace {
 
 using testing::Slurp;
 using testing::Spit;
-using testing::TempShop;
+using testing::TempDir;
 
 const char* const kDefaultLines[] = {
     "farbe=standard         [b/w]",         "betrag=DM              [EUR]",
@@ -33,7 +33,7 @@ const char* const kDefaultLines[] = {
     "tagesabschluss=aus     [ein]",         "geburtstagsmail=7      [0-7]"};
 
 TEST(ConfigFile, ExistsOnlyWhenItHasContent) {
-  TempShop shop;
+  TempDir shop;
   EXPECT_FALSE(ConfigExists());
   Spit("verkado.ini", "");
   EXPECT_FALSE(ConfigExists());
@@ -43,7 +43,7 @@ TEST(ConfigFile, ExistsOnlyWhenItHasContent) {
 }
 
 TEST(ConfigFile, DefaultFileIsTheTwentyFiveLinesWithCrLf) {
-  TempShop shop;
+  TempDir shop;
   ASSERT_TRUE(WriteDefaultConfig());
   const std::string bytes = Slurp("VERKADO.INI");  // new files get upper-case names
   std::string expected;
@@ -64,7 +64,7 @@ TEST(ConfigFile, DefaultFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {
       [] { std::filesystem::create_directory("verkado.ini"); },
       [] { std::filesystem::create_symlink("/dev/full", "verkado.ini"); }};
   for (const auto& obstacle : obstacles) {
-    TempShop shop;
+    TempDir shop;
     platform::headless::Reset();
     obstacle();
     EXPECT_FALSE(WriteDefaultConfig());
@@ -77,7 +77,7 @@ TEST(ConfigFile, DefaultFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {
 // a line keep the value they are given), each checked against the value
 // written, not against one another.
 TEST(ConfigFile, ReadersAndTheReadOnceTakeTheirValuesFromTheFile) {
-  TempShop shop;
+  TempDir shop;
   Spit("verkado.ini",
        "farbe=b/w\r\nbetrag=EUR\r\nrabatt=aus\r\nmaximalrabatt=30\r\nbildschirmschoner=5\r\n"
        "wechselgeld=12\nlogo=aus\r\nlowmwst=05%\r\nhighmwst=19\r\nanschluss=COM1\r\n"
@@ -122,7 +122,7 @@ TEST(ConfigFile, ReadersAndTheReadOnceTakeTheirValuesFromTheFile) {
 }
 
 TEST(ConfigFile, ALongLineIsReadAsItsFirst255Characters) {
-  TempShop shop;
+  TempDir shop;
   // The rest of the long line must not count as a line of its own.
   Spit("verkado.ini", "druckerport=COM1" + std::string(239, 'x') + "logo=aus" +
                           std::string(40, 'y') + "\r\nhighmwst=19\r\n");
@@ -135,7 +135,7 @@ TEST(ConfigFile, ALongLineIsReadAsItsFirst255Characters) {
 }
 
 TEST(ConfigFile, BinaryGarbageGivesValuesWithinTheirLimits) {
-  TempShop shop;
+  TempDir shop;
   std::mt19937 random(42);
   for (int round = 0; round < 20; ++round) {
     std::string bytes(4096, '\0');

@@ -10,13 +10,13 @@
 #include "common/users.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "tests/files/tempdir.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado {
 namespace {
 
-using testing_dir::Slurp;
-using testing_dir::TempDir;
+using verkado::testing::Slurp;
+using verkado::testing::TempDir;
 namespace fs = std::filesystem;
 
 struct ClockedDir : ::testing::Test {

@@ -6,14 +6,14 @@
 #include <filesystem>
 
 #include "common/records.h"
-#include "tests/files/tempdir.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado {
 namespace {
 
-using testing_dir::Slurp;
-using testing_dir::Spit;
-using testing_dir::TempDir;
+using verkado::testing::Slurp;
+using verkado::testing::Spit;
+using verkado::testing::TempDir;
 
 int RunTool(const std::string& args) {
   const std::string tool = std::string(VERKADO_BUILD_DIR) + "/tools/sdbtool";
@@ -105,11 +105,14 @@ TEST(Sdbtool, DumpThenLoadGivesTheIdenticalFile) {
 
 TEST(Sdbtool, MissingFieldsAreEmptyAndBadLinesWriteNothing) {
   TempDir dir;
-  Spit("in.json", "{\"name\":\"Brot\"}\n\n{}\n");
+  // A text as long as its field is kept whole; one character more is
+  // refused below rather than cut.
+  Spit("in.json", "{\"name\":\"Brot\"}\n\n{}\n{\"name\":\"123456789012345678901234567890\"}\n");
   ASSERT_EQ(RunTool("load basket warenkrb.tmp < in.json"), 0);
-  BasketRecord b;
+  BasketRecord b, full;
   b.name = "Brot";
-  EXPECT_EQ(Slurp("WARENKRB.TMP"), Bytes<BasketRecord>({b, {}}));
+  full.name = "123456789012345678901234567890";
+  EXPECT_EQ(Slurp("WARENKRB.TMP"), Bytes<BasketRecord>({b, {}, full}));
   const std::string before = Slurp("WARENKRB.TMP");
   struct Case { const char* line; };
   for (const Case c : {Case{"{\"nam\":\"x\"}"}, {"{\"quantity\":40000}"}, {"{\"quantity\":1.5}"},
@@ -124,17 +127,6 @@ TEST(Sdbtool, MissingFieldsAreEmptyAndBadLinesWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists("SDBTOOL.TMP"));
   EXPECT_NE(RunTool("dump basket nothere.tmp 2> /dev/null"), 0);
   EXPECT_EQ(RunTool("dump nokind x 2> /dev/null"), 2);
-}
-
-// A text as long as its field is stored whole; one character more is refused
-// (in the bad-line table above) rather than cut.
-TEST(Sdbtool, ATextFillingItsFieldIsKept) {
-  TempDir dir;
-  Spit("in.json", "{\"name\":\"123456789012345678901234567890\"}\n");
-  ASSERT_EQ(RunTool("load basket warenkrb.tmp < in.json"), 0);
-  BasketRecord b;
-  b.name = "123456789012345678901234567890";
-  EXPECT_EQ(Slurp("WARENKRB.TMP"), Bytes<BasketRecord>({b}));
 }
 
 TEST(Sdbtool, EmptyInputEmptiesTheFileOnlyWhenAskedTo) {
