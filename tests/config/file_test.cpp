@@ -9,6 +9,7 @@
 
 #include "common/config.h"
 #include "platform/console.h"
+#include "tests/support/fault_seam.h"
 #include "tests/support/temp_dir.h"
 
 namespace verkado {
@@ -17,6 +18,7 @@ namespace {
 using testing::Slurp;
 using testing::Spit;
 using testing::TempDir;
+namespace faults = testing::faults;
 
 const char* const kDefaultLines[] = {
     "farbe=standard         [b/w]",         "betrag=DM              [EUR]",
@@ -59,17 +61,22 @@ TEST(ConfigFile, DefaultFileIsTheTwentyFiveLinesWithCrLf) {
 }
 
 TEST(ConfigFile, DefaultFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {
-  // Cannot be created (a directory in the way) / cannot be written (disk full).
+  // Cannot be put in place (a directory in the way) / cannot be written (disk full).
   const std::function<void()> obstacles[] = {
       [] { std::filesystem::create_directory("verkado.ini"); },
-      [] { std::filesystem::create_symlink("/dev/full", "verkado.ini"); }};
+      [] {
+        faults::Start();
+        faults::FailNth(dos::FileOp::Write, 1);
+      }};
   for (const auto& obstacle : obstacles) {
     TempDir shop;
     platform::headless::Reset();
     obstacle();
     EXPECT_FALSE(WriteDefaultConfig());
+    faults::Stop();
     EXPECT_EQ(platform::RowText(1).substr(0, kConfigWriteErrorText.size()), kConfigWriteErrorText);
     EXPECT_FALSE(ConfigExists());
+    EXPECT_FALSE(dos::FileExists(files::kConfigScratch));
   }
 }
 
