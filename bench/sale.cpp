@@ -19,6 +19,7 @@
 #include "common/users.h"
 #include "platform/console.h"
 #include "platform/sound.h"
+#include "pos/main_loop.h"
 #include "pos/sale.h"
 #include "pos/session.h"
 
@@ -114,6 +115,53 @@ void BM_SoldLineWithPromotion(benchmark::State& state) {
   state.counters["articles"] = static_cast<double>(count);
 }
 BENCHMARK(BM_SoldLineWithPromotion)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A scanner's 13-digit bar code arriving in one burst, each digit clicked on
+// a speaker, live search after every digit; the last article of the master
+// carries the code, the other numbers share its first seven digits. Arg 1 = 0:
+// the digits and a Tab, up to the article shown on the message row; 1: the
+// automatic Enter after the 13th digit sells it (the basket written and
+// flushed).
+void BM_BarcodeBurst(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  const bool sell = state.range(1) != 0;
+  MakeShop("sale-barcode", count);
+  verkado::Settings& s = verkado::settings();
+  s.barcodemodus = true;
+  s.barcodeautoreturn = sell ? 13 : 0;
+  s.barcodeautoeinzel = true;
+  s.livesuche = true;
+  s.rabatt = false;
+  s.optimierung = false;
+  s.warenwirtschaft = true;
+  const std::string code = "4001234567890";
+  verkado::ArticleRecord target = verkado::ReadArticle(count - 1);
+  target.number = code;
+  verkado::WriteArticle(count - 1, target);
+  platform::testsound::Record(false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    verkado::StartBasket();
+    platform::testsound::UseFakeSpeaker(true);  // clicks take the speaker's timed path
+    platform::headless::PushKeys(sell ? code : code + "\t");
+    state.ResumeTiming();
+    verkado::InputCycle();
+    state.PauseTiming();
+    const bool sold = verkado::BasketCount() == 1;
+    // Sold: the basket shows it; else the message row of the live search.
+    const bool shown = sold ? verkado::ReadBasketLine(0).name == target.name
+                            : platform::RowText(8).find(target.name) != std::string::npos;
+    verkado::DiscardBasket();
+    state.ResumeTiming();
+    if (!shown || sold != sell) {
+      state.SkipWithError("the article was not shown (or not sold)");
+      break;
+    }
+  }
+  platform::testsound::UseFakeSpeaker(false);
+  state.counters["articles"] = static_cast<double>(count);
+}
+BENCHMARK(BM_BarcodeBurst)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The limit of the sold line: copying the master's bytes once in memory.
 void BM_CopyMaster(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -22,11 +23,8 @@ constexpr std::size_t kAmountDigits = 6;
 // Both Left's scan code and the letter "K": the amount editors treat it as Backspace.
 constexpr unsigned char kAmountDelete = 75;
 
-void Tone(int hz, int ms) {
-  platform::Sound(hz);
-  platform::Delay(ms);
-  platform::NoSound();
-}
+// Started and left to stop by itself: the keys are handled meanwhile.
+void Tone(int hz, int ms) { platform::Beep(hz, ms); }
 
 void SetColours(int text, int background) {
   platform::TextColor(text);
@@ -44,8 +42,8 @@ void ClearEditField(int x, int y, const std::string& text) {
   platform::WriteAt(x, y, std::string(text.size() + 1, ' '));
 }
 
-// The amount editors' text; empty after Esc, which `escaped` tells apart.
-std::string ReadAmountText(int x, int y, bool* escaped = nullptr) {
+// The amount editors' text; nothing after Esc.
+std::optional<std::string> ReadAmountText(int x, int y) {
   platform::GotoXY(x, y);
   std::string text;
   for (;;) {
@@ -59,21 +57,22 @@ std::string ReadAmountText(int x, int y, bool* escaped = nullptr) {
     if (x + Length(text) > kLastEditColumn) DropLast(text);
     platform::WriteAt(x, y, text);
     if (k == key::Enter) return text;
-    if (k == key::Esc) {
-      if (escaped != nullptr) *escaped = true;
-      return {};
-    }
+    if (k == key::Esc) return std::nullopt;
   }
 }
 
-// The first six characters read as a decimal number; anything else is 0.
-double AmountValue(std::string text) {
-  if (text.size() > kAmountDigits) text.resize(kAmountDigits);
-  if (std::count(text.begin(), text.end(), '.') > 1) return 0;
+// The first six characters read as a decimal number.
+AmountEntry AmountValue(std::optional<std::string> text) {
+  if (!text) return {AmountEntry::Escape, 0};
+  if (text->empty()) return {AmountEntry::Empty, 0};
+  if (text->size() > kAmountDigits) text->resize(kAmountDigits);
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return 0;
-  return value;
+  const char* first = text->data();
+  const char* last = first + text->size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last || std::count(first, last, '.') > 1)
+    return {AmountEntry::NotANumber, 0};
+  return {AmountEntry::Number, value};
 }
 
 std::string ReadLineText(int x, int y, bool masked) {
@@ -177,14 +176,8 @@ std::string KernwerkVersion() { return std::string(kKernwerkVersion); }
 void KeyClick() { Tone(700, 30); }
 void AttentionTone() { Tone(1230, 30); }
 
-double EditAmount(int x, int y) { return AmountValue(ReadAmountText(x, y)); }
-
-std::optional<double> EditAmountOrEscape(int x, int y) {
-  bool escaped = false;
-  const double value = AmountValue(ReadAmountText(x, y, &escaped));
-  if (escaped) return std::nullopt;
-  return value;
-}
+AmountEntry EditAmountEntry(int x, int y) { return AmountValue(ReadAmountText(x, y)); }
+double EditAmount(int x, int y) { return EditAmountEntry(x, y).value; }
 
 std::int16_t EditNumber(int x, int y) {
   // Up to six digits can exceed an Integer; such entries are held at its limits.

@@ -18,8 +18,13 @@ void AttentionTone();  // 1230 Hz, 30 ms
 // --- Line editors (x, y in the active window; read until Enter or Esc) ---
 // Digits and "," or "." (kept as "."); Esc gives 0.
 double EditAmount(int x, int y);
-// As EditAmount, but Esc gives no value, so an entered 0 can be told from it.
-std::optional<double> EditAmountOrEscape(int x, int y);
+// The same entry with what it was: a number (its value), an empty entry,
+// Esc, or a text that is no number ("20..") - the last three with value 0.
+struct AmountEntry {
+  enum Kind { Number, Empty, Escape, NotANumber } kind;
+  double value;
+};
+AmountEntry EditAmountEntry(int x, int y);
 // As EditAmount, rounded half away from zero and held to -32768..32767.
 std::int16_t EditNumber(int x, int y);
 // Characters from 32 up; Esc gives the one-character text "\x1b".

@@ -39,11 +39,13 @@ std::string TimeCompact() {
 }
 
 std::string FormatAmount(double x, int decimals) {
-  // Round half away from zero at the decimals shown. The small nudge takes
-  // values like 1.005, stored just below the half, to the side a person expects.
+  // Round half away from zero at the decimals shown. A 6-byte real holds 40
+  // significant bits, so 1.005 is stored up to 2^-40 of its size below the
+  // half; the nudge covers four times that and no more, so 100.004999999
+  // still rounds down.
   const double scale = std::pow(10.0, decimals);
   double scaled = std::fabs(x) * scale;
-  scaled = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled));
+  scaled = std::floor(scaled + 0.5 + std::ldexp(scaled, -38));
   const double rounded = std::copysign(scaled / scale, x);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded == 0 ? 0.0 : rounded);

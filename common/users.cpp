@@ -17,12 +17,18 @@ constexpr std::string_view kUsers = files::kUsers;
 constexpr std::string_view kTimes = files::kTimes;
 constexpr std::string_view kTurnover = files::kTurnover;
 
-// One part of a time text as a number; not a number (or missing) gives 0.
-int32_t TimePart(std::string_view text, size_t at) {
-  if (text.size() < at + 2) return 0;
-  const char a = text[at], b = text[at + 1];
-  if (a < '0' || a > '9' || b < '0' || b > '9') return 0;
-  return (a - '0') * 10 + (b - '0');
+// One part of a time text as a number, blanks around the digits allowed;
+// not a number (or missing) gives 0.
+int64_t TimePart(std::string_view part) {
+  const size_t first = part.find_first_not_of(' ');
+  if (first == std::string_view::npos) return 0;
+  part = part.substr(first, part.find_last_not_of(' ') - first + 1);
+  int64_t value = 0;
+  for (const char c : part) {
+    if (c < '0' || c > '9') return 0;
+    value = std::min<int64_t>(value * 10 + (c - '0'), INT32_MAX);
+  }
+  return value;
 }
 
 std::string Padded(int32_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
@@ -130,21 +136,20 @@ void AddSaleToTurnover(double saleTotal, std::string_view userNumber) {
   file.Close();
 }
 
-// Hours of a summed working time can pass 99 ("150:00:00"); they are read
-// in full so that monthly sums stay right. Two-digit hours are read by
-// their fixed positions.
+// Each part of an H:M:S text is the decimal number its characters hold,
+// whatever their count ("8", " 8" and "08" alike); a part that is not a
+// number counts as 0. Hours of a summed working time can pass 99
+// ("150:00:00") and are read in full so that monthly sums stay right.
 int32_t ParseTime(std::string_view t) {
-  const size_t colon = t.find(':');
-  if (colon != std::string_view::npos && colon > 2 && colon <= 6) {
-    int64_t hours = 0;
-    for (size_t i = 0; i < colon; ++i) {
-      if (t[i] < '0' || t[i] > '9') return TimePart(t, colon + 1) * 60 + TimePart(t, colon + 4);
-      hours = hours * 10 + (t[i] - '0');
-    }
-    const int64_t total = hours * 3600 + TimePart(t, colon + 1) * 60 + TimePart(t, colon + 4);
-    return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+  constexpr int64_t kFactor[] = {3600, 60, 1};
+  int64_t total = 0;
+  for (int64_t factor : kFactor) {
+    const size_t colon = factor == 1 ? std::string_view::npos : t.find(':');
+    total += TimePart(t.substr(0, colon)) * factor;
+    if (colon == std::string_view::npos) break;
+    t.remove_prefix(colon + 1);
   }
-  return TimePart(t, 0) * 3600 + TimePart(t, 3) * 60 + TimePart(t, 6);
+  return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
 }
 
 std::string FormatDuration(int32_t seconds) {

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/console.h"
+#include "platform/sound.h"
 #include "platform/terminal.h"
 
 namespace platform {
@@ -159,9 +160,10 @@ void Flush() {
 
 bool KeyPressed() {
   Console& c = con();
+  ServiceSound();
   if (c.keys.empty() && TerminalActive()) {
     Flush();
-    terminal::ReadInput(c.keys, kPollWaitMs);
+    terminal::ReadInput(c.keys, SoundWaitMs(kPollWaitMs));
   }
   if (!c.keys.empty()) {
     c.idlePolls = 0;
@@ -178,7 +180,12 @@ unsigned char ReadKey() {
   Console& c = con();
   if (c.keys.empty() && !TerminalActive()) throw headless::KeysExhausted{};
   if (c.keys.empty()) Flush();
-  while (c.keys.empty()) terminal::ReadInput(c.keys, kReadWaitMs);
+  ServiceSound();
+  // A running tone is stopped on time while the program waits here.
+  while (c.keys.empty()) {
+    terminal::ReadInput(c.keys, SoundWaitMs(kReadWaitMs));
+    ServiceSound();
+  }
   const unsigned char k = c.keys.front();
   c.keys.pop_front();
   c.idlePolls = 0;

@@ -17,6 +17,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/sound.h"
 #include "platform/terminal.h"
 
 namespace platform {
@@ -156,6 +157,7 @@ void AppendCapability(const char* name) {
 }
 
 extern "C" void OnFatalSignal(int sig) {
+  StopSoundFromSignal();
   if (gNeedsRestore != 0) {
     gNeedsRestore = 0;
     [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, gResetSequence, gResetLength);
@@ -290,6 +292,7 @@ TerminalSession::~TerminalSession() { RestoreTerminal(); }
 bool TerminalActive() { return term().active; }
 
 void RestoreTerminal() {
+  StopSound();  // a click must not ring on after the program
   Term& t = term();
   if (!t.active) return;
   t.active = false;

@@ -1,5 +1,7 @@
 // Selling one article: availability, quantity, open price, line discount,
 // stock and promotion, and the line put at the front of the basket.
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "common/articles.h"
@@ -42,14 +44,18 @@ int ReadQuantity(int stock, double price) {
   return q;
 }
 
-double ReadOpenPrice() {
+// The price of an article sold without one; nothing after Escape.
+std::optional<double> ReadOpenPrice() {
   const Settings& s = settings();
   At(58, 7, platform::White, platform::Magenta, "Preis pro St\x81" "ck: ");
   At(58, 8, s.colourInput, s.colourWork, "=>Preis:        " + s.currencyText);
-  return EditAmount(67, 8);
+  const AmountEntry price = EditAmountEntry(67, 8);
+  if (price.kind == AmountEntry::Escape) return std::nullopt;
+  return price.value;
 }
 
-// Line discount, stock and promotion of a line that is not a refund.
+// Line discount, stock and promotion of a line that is not a refund; notes
+// what the stock was lowered by for a give-back.
 void SettleLine(BasketRecord& line, int quantity) {
   const Settings& s = settings();
   const SessionState& st = session();
@@ -62,11 +68,15 @@ void SettleLine(BasketRecord& line, int quantity) {
   const int index = st.currentArticleIndex;
   const uint64_t before = CurrentArticleGeneration();
   ArticleRecord article = ReadArticle(index);
+  int taken = 0;
   if (s.warenwirtschaft) {
     const int left = article.stock - quantity;
+    const int16_t had = article.stock;
     article.stock = static_cast<int16_t>(left < 0 ? 0 : left);
+    taken = std::max(had - article.stock, 0);
   }
   WriteArticle(index, article);
+  session().stockTaken.push_back({article.number, line.name, quantity, taken});
   NoteArticleWritten(before);
   if (s.optimierung) {
     const uint64_t written = ArticleGeneration();
@@ -90,7 +100,9 @@ void AddArticleToBasket() {
   if (price > 0 && s.warenwirtschaft) ShowStockLimit(stock, platform::Black);
   const int quantity = ReadQuantity(stock, price);
   if (price == 0) {
-    price = ReadOpenPrice();
+    const std::optional<double> entered = ReadOpenPrice();
+    if (!entered) return;  // Escape leaves the dialogue: nothing is stored
+    price = *entered;
     st.pendingLine.unitPrice = price;
   }
   if (quantity <= 0) return;

@@ -245,6 +245,7 @@ void MainLoop() {
   st.endRequested = false;
   do {
     st.finishInput = false;
+    st.stockTaken.clear();
     StartBasket();
     st.basketNotEmpty = false;
     DrawMainScreen();

@@ -39,9 +39,9 @@ void EditPrice() {
   At(58, 8, s.colourInput, s.colourWork, "=>Preis:        " + s.currencyText);
   ArticleRecord article = ReadArticle(st.currentArticleIndex);
   // Escape keeps the price: a slip must not turn the article into an open-price one.
-  const std::optional<double> price = EditAmountOrEscape(67, 8);
-  if (!price) return;
-  article.price = *price;
+  const AmountEntry price = EditAmountEntry(67, 8);
+  if (price.kind == AmountEntry::Escape) return;
+  article.price = price.value;
   const uint64_t before = CurrentArticleGeneration();
   WriteArticle(st.currentArticleIndex, article);
   NoteArticleWritten(before);

@@ -22,6 +22,20 @@ void ShowChange(double due, double given, double change) {
     WriteDialogRow(4, platform::White, platform::Black, "Es fehlen " + currency + " " + FormatAmount(due - given));
 }
 
+// One payment entry. A mistyped amount ("20,,") would count as 0, which
+// means exact payment, so it is refused with the attention tone and asked
+// again; an empty entry, 0 and Escape keep their meaning of 0.
+double ReadAmountGiven() {
+  const Settings& s = settings();
+  for (;;) {
+    WriteDialogRow(2, platform::White, platform::Black, std::string(20, ' '));
+    WriteDialogRow(2, platform::White, platform::Black, s.currencyText);
+    const AmountEntry given = EditAmountEntry(4, 2);
+    if (given.kind != AmountEntry::NotANumber) return given.value;
+    AttentionTone();
+  }
+}
+
 }  // namespace
 
 void PaymentDialog() {
@@ -32,9 +46,7 @@ void PaymentDialog() {
   st.exactPayment = false;
   do {
     WriteDialogRow(1, s.colourAlertText, s.colourAlertBack, "  Betrag gegeben    ");
-    WriteDialogRow(2, platform::White, platform::Black, std::string(20, ' '));
-    WriteDialogRow(2, platform::White, platform::Black, s.currencyText);
-    st.amountPaid += EditAmount(4, 2);
+    st.amountPaid += ReadAmountGiven();
     if (st.amountPaid == 0) st.exactPayment = true;
     st.change = st.amountPaid - due;
     ShowChange(due, st.amountPaid, st.change);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/records.h"
 
@@ -20,6 +21,15 @@ struct Partner {
   std::string supplierId;                      // supplier of an order
   std::string shopCustomerNumber;              // the shop's customer number at that supplier
   bool assigned = false;
+};
+
+// Stock one stored line of the sale cycle took from its article, so that a
+// basket given up returns it to that very article and never more.
+struct StockTaken {
+  std::string articleNumber;
+  std::string name;  // with quantity, finds the basket line it belongs to
+  int quantity = 0;
+  int taken = 0;
 };
 
 struct SessionState {
@@ -62,6 +72,7 @@ struct SessionState {
   bool basketNotEmpty = false;
   bool staffPurchase = false;
   int basketScroll = 0;
+  std::vector<StockTaken> stockTaken;  // this sale cycle's lines, oldest first
 
   Partner partner;
   std::string advertising[3];

@@ -42,23 +42,34 @@ void ShowEndingNotice() {
   WriteAt(23, 18, "   AUGENBLICK...                     ");
 }
 
-void AddStock(std::string_view name, int quantity) {
+// The article sold under `number` gets `quantity` pieces back.
+void AddStock(std::string_view number, int quantity) {
   for (int64_t i = 0, n = ArticleCount(); i < n; ++i) {
     ArticleRecord article = ReadArticle(i);
-    if (article.name != name) continue;
+    if (article.number != number) continue;
     article.stock = static_cast<int16_t>(std::min(article.stock + quantity, 32767));
     WriteArticle(i, article);
+    return;
   }
 }
 
 }  // namespace
 
+void GiveBackLineStock(const BasketRecord& line) {
+  std::vector<StockTaken>& taken = session().stockTaken;
+  const auto match = std::find_if(taken.rbegin(), taken.rend(), [&](const StockTaken& t) {
+    return t.name == line.name && t.quantity == line.quantity;
+  });
+  if (match == taken.rend()) return;
+  if (match->taken > 0) AddStock(match->articleNumber, match->taken);
+  taken.erase(std::next(match).base());
+}
+
 void GiveBackBasketStock() {
-  if (session().mode != ModeSale || !settings().warenwirtschaft) return;
-  if (!BasketFile().IsOpen()) return;
-  for (const BasketRecord& line : ReadBasket()) {
-    if (line.unitPrice > 0) AddStock(line.name, line.quantity);
+  if (BasketFile().IsOpen()) {
+    for (const BasketRecord& line : ReadBasket()) GiveBackLineStock(line);
   }
+  session().stockTaken.clear();
 }
 
 bool ConfirmEnd() {

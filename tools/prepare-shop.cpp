@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/config.h"
+#include "common/filenames.h"
 #include "common/records.h"
 #include "common/users.h"
 #include "platform/files.h"
@@ -57,8 +59,21 @@ const std::vector<std::string> kHelp = {
     "Pfeil auf/ab  Warenkorb bl\x84ttern",
     "",
     "Artikel: Artikelnummer oder den Anfang des Namens eingeben, Eingabe.",
+    "Mit barcodemodus=ein (Scanner) gilt eine Eingabe als Artikelnummer und",
+    "ein Name beginnt mit #; mit barcodemodus=aus ist es umgekehrt.",
     "Tab verwirft die Eingabe.",
 };
+
+// The demo shop runs as a shop with a bar-code scanner does: a typed or
+// scanned number is an article number as it stands, a name search starts
+// with "#". Everything else keeps the default file's values.
+std::vector<std::string> DemoConfig() {
+  std::vector<std::string> lines = DefaultConfigLines();
+  for (std::string& line : lines) {
+    if (line.starts_with("barcodemodus=")) line = "barcodemodus=ein       [aus]";
+  }
+  return lines;
+}
 
 const std::vector<std::string> kAdvertising = {
     "Vielen Dank f\x81r Ihren Einkauf!",
@@ -176,6 +191,7 @@ std::vector<SupplierRecord> DemoSuppliers() {
 }
 
 bool WriteDemoData() {
+  WriteTextOnce(files::kConfig, DemoConfig());
   return WriteRecords("usrdat.SDB", DemoUsers(), kUserFileMode) && WriteRecords("ABASE.SDB", DemoArticles()) &&
          WriteRecords("kunden.sdb", DemoCustomers()) && WriteRecords("LBASE.SDB", DemoSuppliers());
 }

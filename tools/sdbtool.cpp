@@ -78,13 +78,24 @@ std::string JsonText(std::string_view cp437) {
   return out + "\"";
 }
 
-// The shortest decimal that stores as the same six bytes.
+// True when the decimal text stores as these six bytes. A short text of a
+// value near the largest real can round up beyond what six bytes hold.
+bool StoresAs(const char* text, const verkado::Real48Bytes& stored) {
+  try {
+    return verkado::EncodeReal48(std::strtod(text, nullptr)) == stored;
+  } catch (const std::range_error&) {
+    return false;
+  }
+}
+
+// The shortest decimal that stores as the same six bytes; 17 digits always
+// give the value itself back.
 std::string JsonReal(double v) {
   const verkado::Real48Bytes stored = verkado::EncodeReal48(v);
   char buf[64];
   for (int precision = 1; precision <= 17; ++precision) {
     std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-    if (verkado::EncodeReal48(std::strtod(buf, nullptr)) == stored) break;
+    if (StoresAs(buf, stored)) break;
   }
   return buf;
 }
@@ -271,9 +282,13 @@ struct JsonReader {
     return &held;
   }
   JsonValue held;
-  void operator()(const char* n, std::string& s, size_t) {
+  void operator()(const char* n, std::string& s, size_t width) {
     if (const JsonValue* v = Take(n)) {
       if (v->kind != JsonValue::Text) throw LineError(std::string(n) + ": Text erwartet");
+      // The file would keep only the first `width` characters; cutting them
+      // silently would store something else than was asked for.
+      if (v->text.size() > width)
+        throw LineError(std::string(n) + ": Text laenger als " + std::to_string(width) + " Zeichen");
       s = v->text;
     }
   }
@@ -322,6 +337,13 @@ template <class R> int Dump(const std::string& file) {
     }
     std::cout << out;
   }
+  const int64_t rest = dos::FileSize(file) - count * static_cast<int64_t>(R::kSize);
+  if (rest > 0) {
+    std::cout.flush();
+    std::cerr << "sdbtool: " << file << " endet mit einem unvollstaendigen Datensatz (" << rest
+              << " von " << R::kSize << " Bytes)\n";
+    return 3;
+  }
   return 0;
 }
 
@@ -345,7 +367,7 @@ std::string ScratchNameFor(const std::string& file) {
   return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "SDBTOOL.TMP";
 }
 
-template <class R> int Load(const std::string& file) {
+template <class R> int Load(const std::string& file, bool allowEmpty) {
   std::vector<uint8_t> bytes;
   std::string line;
   for (long number = 1; std::getline(std::cin, line); ++number) {
@@ -356,6 +378,12 @@ template <class R> int Load(const std::string& file) {
       std::cerr << "sdbtool: Zeile " << number << ": " << e.what() << " - nichts geschrieben\n";
       return 1;
     }
+  }
+  // An empty input is more often a failed pipe than a wish to empty the file.
+  if (bytes.empty() && !allowEmpty) {
+    std::cerr << "sdbtool: keine Datensaetze in der Eingabe - nichts geschrieben"
+                 " (--allow-empty leert die Datei)\n";
+    return 1;
   }
   const std::string scratchName = ScratchNameFor(file);
   // The file keeps its permission bits: the user list stays private.
@@ -371,7 +399,7 @@ template <class R> int Load(const std::string& file) {
 struct Kind {
   const char* name;
   int (*dump)(const std::string&);
-  int (*load)(const std::string&);
+  int (*load)(const std::string&, bool allowEmpty);
 };
 
 template <class R> constexpr Kind Entry(const char* name) { return {name, &Dump<R>, &Load<R>}; }
@@ -391,7 +419,14 @@ constexpr Kind kKinds[] = {
 };
 
 int Usage() {
-  std::cerr << "Aufruf: sdbtool dump|load KIND DATEI\nKIND:";
+  std::cerr << "Aufruf: sdbtool dump KIND DATEI\n"
+               "       sdbtool load [--allow-empty] KIND DATEI < JSON-ZEILEN\n"
+               "dump:  ein JSON-Objekt je Datensatz; endet die Datei mit einem unvollstaendigen\n"
+               "       Datensatz, meldet dump das und endet mit 3.\n"
+               "load:  schreibt DATEI neu aus den Zeilen; eine fehlerhafte Zeile aendert nichts.\n"
+               "       Eine Eingabe ohne Datensatz aendert nichts, ausser mit --allow-empty:\n"
+               "       dann wird DATEI geleert.\n"
+               "KIND:";
   for (const Kind& k : kKinds) std::cerr << ' ' << k.name;
   std::cerr << '\n';
   return 2;
@@ -400,13 +435,19 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return Usage();
-  const std::string command = argv[1], kind = argv[2], file = argv[3];
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool allowEmpty = false;
+  if (args.size() == 4 && args[0] == "load" && args[1] == "--allow-empty") {
+    allowEmpty = true;
+    args.erase(args.begin() + 1);
+  }
+  if (args.size() != 3) return Usage();
+  const std::string command = args[0], kind = args[1], file = args[2];
   for (const Kind& k : kKinds) {
     if (kind != k.name) continue;
     try {
       if (command == "dump") return k.dump(file);
-      if (command == "load") return k.load(file);
+      if (command == "load") return k.load(file, allowEmpty);
       return Usage();
     } catch (const dos::IoError& e) {
       std::cerr << dos::RunTimeErrorText(e) << '\n';

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/real48.h"
+
 namespace verkado {
 namespace {
 
@@ -22,6 +24,27 @@ TEST(Texts, AmountTextUsesCommaAndRoundsHalfAwayFromZero) {
       {12.5, "12,50"}, {0.5, "0,50"}, {-3, "-3,00"}, {1234.567, "1234,57"},
       {1.005, "1,01"}, {-1.005, "-1,01"}, {0, "0,00"}, {-0.001, "0,00"}, {17.995, "18,00"}};
   for (const auto& c : cases) EXPECT_EQ(AmountText(c.x), c.text) << c.x;
+}
+
+// The rounding allowance covers what a 6-byte real cannot hold exactly and
+// nothing more: a value just below a half cent still rounds down.
+TEST(Texts, AmountsJustBelowAHalfCentRoundDown) {
+  const struct { double x; const char* text; } cases[] = {
+      {100.004999999, "100,00"}, {1234.564999, "1234,56"}, {99999.994999, "99999,99"},
+      {-1234.564999, "-1234,56"}, {0.004999, "0,00"}, {2.675, "2,68"}, {1.005, "1,01"}};
+  for (const auto& c : cases) EXPECT_EQ(AmountText(c.x), c.text) << c.x;
+  EXPECT_EQ(FormatAmount(100.004999999), "100.00");
+  EXPECT_EQ(FormatAmount(0.04999, 1), "0.0");
+}
+
+TEST(Texts, HalfCentsStoredInASixByteRealRoundUp) {
+  const struct { double x; const char* text; } cases[] = {
+      {1.005, "1,01"}, {2.675, "2,68"}, {17.995, "18,00"}, {1234.565, "1234,57"},
+      {99999.995, "100000,00"}, {-0.015, "-0,02"}, {123456.785, "123456,79"}};
+  for (const auto& c : cases) {
+    const double stored = DecodeReal48(EncodeReal48(c.x));
+    EXPECT_EQ(AmountText(stored), c.text) << c.x;
+  }
 }
 
 TEST(Texts, UpperTextChangesOnlyAsciiLetters) {

@@ -9,15 +9,15 @@
 
 #include "common/config.h"
 #include "platform/console.h"
-#include "tests/data/tempshop.h"
 #include "tests/support/fault_seam.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado {
 namespace {
 
 using testing::Slurp;
 using testing::Spit;
-using testing::TempShop;
+using testing::TempDir;
 namespace faults = testing::faults;
 
 const char* const kDefaultLines[] = {
@@ -35,7 +35,7 @@ const char* const kDefaultLines[] = {
     "tagesabschluss=aus     [ein]",         "geburtstagsmail=7      [0-7]"};
 
 TEST(ConfigFile, ExistsOnlyWhenItHasContent) {
-  TempShop shop;
+  TempDir shop;
   EXPECT_FALSE(ConfigExists());
   Spit("verkado.ini", "");
   EXPECT_FALSE(ConfigExists());
@@ -45,7 +45,7 @@ TEST(ConfigFile, ExistsOnlyWhenItHasContent) {
 }
 
 TEST(ConfigFile, DefaultFileIsTheTwentyFiveLinesWithCrLf) {
-  TempShop shop;
+  TempDir shop;
   ASSERT_TRUE(WriteDefaultConfig());
   const std::string bytes = Slurp("VERKADO.INI");  // new files get upper-case names
   std::string expected;
@@ -69,7 +69,7 @@ TEST(ConfigFile, DefaultFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {
         faults::FailNth(dos::FileOp::Write, 1);
       }};
   for (const auto& obstacle : obstacles) {
-    TempShop shop;
+    TempDir shop;
     platform::headless::Reset();
     obstacle();
     EXPECT_FALSE(WriteDefaultConfig());
@@ -80,44 +80,56 @@ TEST(ConfigFile, DefaultFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {
   }
 }
 
-TEST(ConfigFile, ReadOnceGivesWhatEachReaderGives) {
-  TempShop shop;
+// Each reader and the read-once form take what the file says (keys without
+// a line keep the value they are given), each checked against the value
+// written, not against one another.
+TEST(ConfigFile, ReadersAndTheReadOnceTakeTheirValuesFromTheFile) {
+  TempDir shop;
   Spit("verkado.ini",
        "farbe=b/w\r\nbetrag=EUR\r\nrabatt=aus\r\nmaximalrabatt=30\r\nbildschirmschoner=5\r\n"
        "wechselgeld=12\nlogo=aus\r\nlowmwst=05%\r\nhighmwst=19\r\nanschluss=COM1\r\n"
        "druckerport=COM2\r\ngeburtstagsmail=3\r\nbarcodeautoreturn=08\r\nlivesuche=aus\r\n");
   Settings s;
+  s.optimierung = false;
+  s.schublade = true;
   ReadSettings(s);
-  const Settings start;
-  EXPECT_EQ(s.farbe, ReadFarbe(start.farbe));
+  struct Number { const char* key; int read; int once; int expected; };
+  const Number numbers[] = {
+      {"maximalrabatt", ReadMaximalrabatt(), s.maximalrabatt, 30},
+      {"bildschirmschoner", ReadBildschirmschoner(), s.bildschirmschoner, 50},
+      {"wechselgeld", ReadWechselgeld(), s.wechselgeld, 12},
+      {"lowmwst", ReadLowmwst(), s.lowmwst, 5},
+      {"highmwst", ReadHighmwst(), s.highmwst, 19},
+      {"geburtstagsmail", ReadGeburtstagsmail(), s.geburtstagsmail, 3},
+      {"barcodeautoreturn", ReadBarcodeautoreturn(), s.barcodeautoreturn, 8}};
+  for (const Number& n : numbers) {
+    EXPECT_EQ(n.read, n.expected) << n.key;
+    EXPECT_EQ(n.once, n.expected) << n.key;
+  }
+  struct Switch { const char* key; bool read; bool once; bool expected; };
+  const Switch switches[] = {{"rabatt", ReadRabatt(true), s.rabatt, false},
+                             {"logo", ReadLogo(true), s.logo, false},
+                             {"livesuche", ReadLivesuche(true), s.livesuche, false},
+                             {"optimierung (no line)", ReadOptimierung(false), s.optimierung, false},
+                             {"schublade (no line)", ReadSchublade(true), s.schublade, true}};
+  for (const Switch& w : switches) {
+    EXPECT_EQ(w.read, w.expected) << w.key;
+    EXPECT_EQ(w.once, w.expected) << w.key;
+  }
+  EXPECT_EQ(ReadFarbe(ColourScheme::Standard), ColourScheme::BlackWhite);
   EXPECT_EQ(s.farbe, ColourScheme::BlackWhite);
-  EXPECT_EQ(s.betrag, ReadBetrag());
-  EXPECT_EQ(s.rabatt, ReadRabatt(start.rabatt));
-  EXPECT_EQ(s.maximalrabatt, ReadMaximalrabatt());
-  EXPECT_EQ(s.maximalrabatt, 30);
-  EXPECT_EQ(s.bildschirmschoner, ReadBildschirmschoner());
-  EXPECT_EQ(s.bildschirmschoner, 50);
-  EXPECT_EQ(s.wechselgeld, ReadWechselgeld());
-  EXPECT_EQ(s.wechselgeld, 12);
-  EXPECT_EQ(s.logo, ReadLogo(start.logo));
-  EXPECT_EQ(s.lowmwst, ReadLowmwst());
-  EXPECT_EQ(s.lowmwst, 5);
-  EXPECT_EQ(s.highmwst, ReadHighmwst());
-  EXPECT_EQ(s.anschluss, ReadAnschluss(start.anschluss));
-  EXPECT_EQ(s.druckerport, ReadDruckerport(start.druckerport));
+  EXPECT_EQ(ReadBetrag(), Currency::EUR);
+  EXPECT_EQ(s.betrag, Currency::EUR);
+  EXPECT_EQ(ReadAnschluss("COM2"), "COM1");
+  EXPECT_EQ(s.anschluss, "COM1");
+  EXPECT_EQ(ReadDruckerport("LPT1"), "COM2");
   EXPECT_EQ(s.druckerport, "COM2");
-  EXPECT_EQ(s.geburtstagsmail, ReadGeburtstagsmail());
-  EXPECT_EQ(s.barcodeautoreturn, ReadBarcodeautoreturn());
-  EXPECT_EQ(s.livesuche, ReadLivesuche(start.livesuche));
-  EXPECT_FALSE(s.livesuche);
-  EXPECT_EQ(s.optimierung, ReadOptimierung(start.optimierung));  // no line: start value
-  EXPECT_EQ(s.schublade, ReadSchublade(start.schublade));
   EXPECT_EQ(s.currencyText, "EUR");
   EXPECT_EQ(s.colourPanel, 7);
 }
 
 TEST(ConfigFile, ALongLineIsReadAsItsFirst255Characters) {
-  TempShop shop;
+  TempDir shop;
   // The rest of the long line must not count as a line of its own.
   Spit("verkado.ini", "druckerport=COM1" + std::string(239, 'x') + "logo=aus" +
                           std::string(40, 'y') + "\r\nhighmwst=19\r\n");
@@ -130,7 +142,7 @@ TEST(ConfigFile, ALongLineIsReadAsItsFirst255Characters) {
 }
 
 TEST(ConfigFile, BinaryGarbageGivesValuesWithinTheirLimits) {
-  TempShop shop;
+  TempDir shop;
   std::mt19937 random(42);
   for (int round = 0; round < 20; ++round) {
     std::string bytes(4096, '\0');

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/config.h"
-#include "tests/data/tempshop.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado {
 namespace {

@@ -16,12 +16,12 @@
 
 #include "common/customers.h"
 #include "platform/clock.h"
-#include "tests/data/tempshop.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado {
 namespace {
 
-using testing::TempShop;
+using testing::TempDir;
 
 CustomerRecord Customer(int32_t number, std::string lastName, std::string firstName = "Hans") {
   CustomerRecord c;
@@ -49,7 +49,7 @@ std::vector<std::string> LastNames(dos::RecordFile& f) {
 }
 
 TEST(Customers, NextNumberStartsAbove1000) {
-  TempShop shop;
+  TempDir shop;
   const struct { std::vector<int32_t> numbers; int32_t next; } cases[] = {
       {{}, 1001}, {{1500, 12}, 1501}, {{12}, 1001}, {{1001, 1003, 1002}, 1004}, {{-5}, 1001}};
   for (const auto& c : cases) {
@@ -61,7 +61,7 @@ TEST(Customers, NextNumberStartsAbove1000) {
 }
 
 TEST(Customers, ANewCustomerIsSortedIntoPlace) {
-  TempShop shop;
+  TempDir shop;
   dos::RecordFile f = CustomerFileWith({Customer(1001, "Meier"), Customer(1002, "Schulz")});
   AppendCustomer(Customer(1003, "Adam"), f);
   ASSERT_TRUE(SortCustomersByName(f));
@@ -92,7 +92,7 @@ std::vector<std::string> ExchangeSorted(std::vector<std::string> records) {
 }
 
 TEST(Customers, SortGivesTheExchangeOrderByteForByte) {
-  TempShop shop;
+  TempDir shop;
   std::mt19937 random(7);
   const char* names[] = {"Meier", "meier", "M\x81ller", "Mueller", "", "Adam", "Zander", "Meie"};
   for (int round = 0; round < 10; ++round) {
@@ -154,7 +154,7 @@ TEST(Customers, AddingGivesTheExchangeOrderAndTheNewPosition) {
 }
 
 TEST(Customers, ASortedFileIsNotRewritten) {
-  TempShop shop;
+  TempDir shop;
   dos::RecordFile f = CustomerFileWith({Customer(1001, "Adam"), Customer(1002, "Adam"),
                                         Customer(1003, "Berg")});
   struct stat before {}, after {};
@@ -172,7 +172,7 @@ std::string NameOf(int32_t n) { return "Name" + std::to_string((n * 7919) % 1000
 // always there, whole, each customer once and intact, and sorted except for
 // the newest records whose sort was cut off.
 TEST(Customers, AKilledSortLeavesAWholeFile) {
-  TempShop shop;
+  TempDir shop;
   {
     dos::RecordFile f = CustomerFileWith({});
     for (int32_t n = 1; n <= 50; ++n) AppendCustomer(Customer(n, NameOf(n)), f);
@@ -217,7 +217,7 @@ TEST(Customers, AKilledSortLeavesAWholeFile) {
 }
 
 TEST(Customers, TwoPurchasesOnOneDay) {
-  TempShop shop;
+  TempDir shop;
   platform::testclock::Set({2000, 7, 5, 10, 0, 0, 0});
   CustomerRecord c = Customer(1001, "Meier");
   c.totalAmount = 100;

@@ -16,12 +16,12 @@
 #include "common/filenames.h"
 #include "common/messages.h"
 #include "platform/clock.h"
-#include "tests/data/tempshop.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado {
 namespace {
 
-using testing::TempShop;
+using testing::TempDir;
 
 MessageRecord Message(int id) {
   MessageRecord m;
@@ -60,7 +60,7 @@ TEST(Messages, NewMessageIsStampedWithDateAndDottedTime) {
 }
 
 TEST(Messages, AppendCreatesTheFileAndKeepsTheOrder) {
-  TempShop shop;
+  TempDir shop;
   for (int id = 0; id < 3; ++id) ASSERT_TRUE(AppendMessage(Message(id)));
   dos::RecordFile f;
   ASSERT_TRUE(f.Open(files::kMessages, MessageRecord::kSize));
@@ -70,7 +70,7 @@ TEST(Messages, AppendCreatesTheFileAndKeepsTheOrder) {
 }
 
 TEST(Messages, DeletingLeavesTheOthersInOrder) {
-  TempShop shop;
+  TempDir shop;
   for (int id = 0; id < 4; ++id) ASSERT_TRUE(AppendMessage(Message(id)));
   dos::RecordFile f;
   ASSERT_TRUE(f.Open(files::kMessages, MessageRecord::kSize));
@@ -92,7 +92,7 @@ TEST(Messages, DeletingLeavesTheOthersInOrder) {
 }
 
 TEST(Messages, NoScratchFileMeansNoChange) {
-  TempShop shop;
+  TempDir shop;
   for (int id = 0; id < 2; ++id) ASSERT_TRUE(AppendMessage(Message(id)));
   std::filesystem::create_directory("NBASE.TMP");
   dos::RecordFile f;
@@ -107,7 +107,7 @@ TEST(Messages, NoScratchFileMeansNoChange) {
 // were written, each once. A message marked by an interrupted deletion may
 // stay (it goes with the next deletion).
 TEST(Messages, AKilledDeletionLeavesAWholeFile) {
-  TempShop shop;
+  TempDir shop;
   std::mt19937 random(1234);
   int nextId = 0;
   for (; nextId < 8; ++nextId) ASSERT_TRUE(AppendMessage(Message(nextId)));

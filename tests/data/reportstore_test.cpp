@@ -9,12 +9,12 @@
 #include "common/records.h"
 #include "common/reportstore.h"
 #include "platform/files.h"
-#include "tests/data/tempshop.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado {
 namespace {
 
-using testing::TempShop;
+using testing::TempDir;
 
 std::vector<std::string> StoredLines() {
   dos::RecordFile f;
@@ -29,7 +29,7 @@ std::vector<std::string> StoredLines() {
 }
 
 TEST(ReportStore, EachDocumentReplacesTheLastAndLongLinesAreCut) {
-  TempShop shop;
+  TempDir shop;
   StartReport();
   AddReportLine("alt");
   EndReport();
@@ -44,7 +44,7 @@ TEST(ReportStore, EachDocumentReplacesTheLastAndLongLinesAreCut) {
 }
 
 TEST(ReportStore, FixedPositionsAndLinesAfterThem) {
-  TempShop shop;
+  TempDir shop;
   StartReport();
   PutReportLine(3, "Titel");
   AddReportLine("danach");
@@ -55,7 +55,7 @@ TEST(ReportStore, FixedPositionsAndLinesAfterThem) {
 }
 
 TEST(ReportStore, AStoreThatCannotBeCreatedTakesNoLines) {
-  TempShop shop;
+  TempDir shop;
   std::filesystem::create_directory("REPORTS.SDB");
   StartReport();
   AddReportLine("x");

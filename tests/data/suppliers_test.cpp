@@ -7,12 +7,12 @@
 
 #include "common/moment.h"
 #include "common/suppliers.h"
-#include "tests/data/tempshop.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado {
 namespace {
 
-using testing::TempShop;
+using testing::TempDir;
 
 TEST(Suppliers, IdIsTheMomentStamp) {
   const struct { platform::DateTime t; const char* id; } cases[] = {
@@ -43,7 +43,7 @@ std::vector<std::string> Companies(dos::RecordFile& f) {
 }
 
 TEST(Suppliers, AppendAndUpdateInPlace) {
-  TempShop shop;
+  TempDir shop;
   dos::RecordFile f;
   ASSERT_TRUE(f.Create("LBASE.SDB", SupplierRecord::kSize));
   AppendSupplier(Supplier("Alpha GmbH"), f);
@@ -61,7 +61,7 @@ TEST(Suppliers, AppendAndUpdateInPlace) {
 }
 
 TEST(Suppliers, DeleteKeepsTheOthersInOrder) {
-  TempShop shop;
+  TempDir shop;
   dos::RecordFile f;
   ASSERT_TRUE(f.Create("LBASE.SDB", SupplierRecord::kSize));
   for (const char* c : {"A", "B", "C"}) AppendSupplier(Supplier(c), f);

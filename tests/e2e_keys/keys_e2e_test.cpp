@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/process.h"
+#include "tests/support/tmux_shop.h"
 
 #include <array>
 #include <chrono>
@@ -25,65 +25,27 @@ using verkado::testing::Quoted;
 
 namespace fs = std::filesystem;
 
-class KeysEndToEnd : public ::testing::Test {
+class KeysEndToEnd : public verkado::testing::TmuxTest {
  protected:
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
-    const char* build = std::getenv("VERKADO_BUILD_DIR");
-    keytest_ = fs::path(build != nullptr ? build : VERKADO_BUILD_DIR) / "tools" / "keytest";
+    StartServer("keys", "set -g extended-keys on\n");
+    if (IsSkipped()) return;
+    keytest_ = build_ / "tools" / "keytest";
     ASSERT_TRUE(fs::exists(keytest_)) << keytest_;
-    socket_ = "verkado_keys_" + std::to_string(getpid());
-    config_ = fs::temp_directory_path() / (socket_ + ".conf");
-    std::ofstream(config_) << "set -g default-terminal tmux-256color\n"
-                              "set -g xterm-keys on\n"
-                              "set -g extended-keys on\n"
-                              "set -g status off\n";
-  }
-
-  void TearDown() override {
-    if (!socket_.empty()) Tmux("kill-server 2>/dev/null");
-    if (!config_.empty()) fs::remove(config_);
-  }
-
-  std::string Tmux(const std::string& args) {
-    return Output("tmux -L " + socket_ + " -f " + Quoted(config_.string()) + " " + args);
   }
 
   void Start(int width, int height, const std::string& term = "tmux-256color",
              const std::string& options = "") {
-    const std::string inner = "env TERM=" + term + " LANG=C.UTF-8 " + Quoted(keytest_.string()) +
-                              options + "; echo keytest-exit=$?; sleep 60";
-    Tmux("new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
-         Quoted(inner));
-  }
-
-  std::string Screen() { return Tmux("capture-pane -p"); }
-
-  // Polls the screen for a few seconds; the last screen when it never showed.
-  bool WaitFor(const std::function<bool(const std::string&)>& shown, std::string* last = nullptr) {
-    std::string screen;
-    for (int i = 0; i < 500; ++i) {
-      screen = Screen();
-      if (shown(screen)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (last != nullptr) *last = screen;
-    return false;
-  }
-
-  bool WaitForText(const std::string& text, std::string* last = nullptr) {
-    return WaitFor([&](const std::string& s) { return s.find(text) != std::string::npos; }, last);
+    StartSession("env TERM=" + term + " LANG=C.UTF-8 " + Quoted(keytest_.string()) + options, "keytest-exit",
+                 width, height);
   }
 
   fs::path keytest_;
-  std::string socket_;
-  fs::path config_;
 };
 
 TEST_F(KeysEndToEnd, KeysArriveAsDosCodesAndTheTerminalIsRestored) {
   Start(100, 30);
-  std::string last;
-  ASSERT_TRUE(WaitForText("bereit", &last)) << last;
+  ASSERT_TRUE(WaitForScreen("bereit"));
   struct Case { std::string keys; std::string codes; };
   const Case cases[] = {
       {"F1", "0 59"},    {"F2", "0 60"},    {"F3", "0 61"},       {"F4", "0 62"},
@@ -97,10 +59,10 @@ TEST_F(KeysEndToEnd, KeysArriveAsDosCodesAndTheTerminalIsRestored) {
   for (const Case& c : cases) {
     Tmux("send-keys " + c.keys);
     const std::string expected = "\n" + std::to_string(++count) + ": " + c.codes + "\n";
-    EXPECT_TRUE(WaitForText(expected, &last)) << c.keys << " should give " << c.codes << "\n" << last;
+    EXPECT_TRUE(WaitForScreen(expected)) << c.keys << " should give " << c.codes;
   }
   Tmux("send-keys q");
-  ASSERT_TRUE(WaitForText("keytest-exit=0", &last)) << last;
+  ASSERT_TRUE(WaitForScreen("keytest-exit=0"));
   // Back on the shell's screen: the program's cells went with its screen.
   const std::string after = Screen();
   EXPECT_EQ(after.find("bereit"), std::string::npos) << after;
@@ -116,31 +78,28 @@ TEST_F(KeysEndToEnd, GlyphsAndColoursReachTheTerminal) {
   for (const Case& c : cases) {
     socket_ = base + "_" + c.term;  // a fresh server per round, as above
     Start(100, 30, c.term, " --glyphs");
-    std::string last;
-    ASSERT_TRUE(WaitForText("bereit", &last)) << last;
+    ASSERT_TRUE(WaitForScreen("bereit"));
     const std::string screen = Tmux("capture-pane -p -e");
     const std::string glyphs =
         "\u263a\u2191\u2193\u2190\u2302\u2554\u2550\u2557\u00e4\u00df\u2591\u2588\u00a0|";
     EXPECT_NE(screen.find(c.colours + glyphs), std::string::npos) << c.term << "\n" << screen;
     EXPECT_NE(screen.find("\x1b[5m"), std::string::npos) << c.term << "\n" << screen;
     Tmux("send-keys q");
-    EXPECT_TRUE(WaitForText("keytest-exit=0", &last)) << last;
+    EXPECT_TRUE(WaitForScreen("keytest-exit=0"));
     Tmux("kill-server");
   }
 }
 
 TEST_F(KeysEndToEnd, SmallTerminalShowsHintUntilItGrows) {
   Start(60, 20);
-  std::string last;
-  ASSERT_TRUE(WaitForText("Bitte das Terminal auf mindestens 80x25 Zeichen vergr\xc3\xb6\xc3\x9f" "ern", &last))
-      << last;
+  ASSERT_TRUE(WaitForScreen("Bitte das Terminal auf mindestens 80x25 Zeichen vergr\xc3\xb6\xc3\x9f" "ern"));
   Tmux("resize-window -x 100 -y 30");
-  ASSERT_TRUE(WaitForText("bereit", &last)) << last;
-  EXPECT_EQ(last.find("Bitte"), std::string::npos);
+  ASSERT_TRUE(WaitForScreen("bereit"));
+  EXPECT_EQ(Screen().find("Bitte"), std::string::npos);
   Tmux("send-keys F12");
-  EXPECT_TRUE(WaitForText("\n1: 0 134\n", &last)) << last;
+  EXPECT_TRUE(WaitForScreen("\n1: 0 134\n"));
   Tmux("send-keys q");
-  EXPECT_TRUE(WaitForText("keytest-exit=0", &last)) << last;
+  EXPECT_TRUE(WaitForScreen("keytest-exit=0"));
 }
 
 TEST_F(KeysEndToEnd, SignalsRestoreAndExitWith128PlusSignal) {
@@ -150,15 +109,14 @@ TEST_F(KeysEndToEnd, SignalsRestoreAndExitWith128PlusSignal) {
     // is still shutting down can lose its socket to the old one's clean-up.
     socket_ = base + "_" + std::to_string(sig);
     Start(100, 30);
-    std::string last;
-    ASSERT_TRUE(WaitForText("bereit", &last)) << last;
+    ASSERT_TRUE(WaitForScreen("bereit"));
     // The pane's shell started keytest: signal exactly that child.
     const std::string shell = Tmux("display-message -p '#{pane_pid}'");
     const std::string pid =
         Output("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " -x keytest");
     ASSERT_GT(std::atoi(pid.c_str()), 0) << shell;
     ASSERT_EQ(kill(std::atoi(pid.c_str()), sig), 0);
-    ASSERT_TRUE(WaitForText("keytest-exit=" + std::to_string(128 + sig), &last)) << sig << "\n" << last;
+    ASSERT_TRUE(WaitForScreen("keytest-exit=" + std::to_string(128 + sig))) << sig;
     EXPECT_EQ(Screen().find("bereit"), std::string::npos) << sig;
     Tmux("kill-server");
   }

@@ -50,9 +50,9 @@ class OrderEndToEnd : public verkado::testing::TmuxShopTest {
   void Order(const std::string& name, const std::string& quantity, const std::string& shown) {
     Tmux("send-keys -l " + Quoted(name));
     Tmux("send-keys Enter");
-    ASSERT_TRUE(ShowsText("Wieviele Bestellen?"));
+    ASSERT_TRUE(WaitForScreen("Wieviele Bestellen?"));
     Tmux("send-keys " + quantity + " Enter");
-    ASSERT_TRUE(ShowsText(shown));
+    ASSERT_TRUE(WaitForScreen(shown));
   }
 
   fs::path printer_;
@@ -60,29 +60,29 @@ class OrderEndToEnd : public verkado::testing::TmuxShopTest {
 
 TEST_F(OrderEndToEnd, TwoArticlesOrderedFromTheDairy) {
   StartTill("VERKADO_LPT1=" + Quoted(printer_.string()) + " ");
-  ASSERT_TRUE(ShowsText("MODUS:Kasse", 15));
+  ASSERT_TRUE(WaitForScreen("MODUS:Kasse", 15));
   Tmux("send-keys Down");
-  ASSERT_TRUE(ShowsText("MODUS:Bestellung"));
+  ASSERT_TRUE(WaitForScreen("MODUS:Bestellung"));
   Tmux("send-keys Enter");
-  ASSERT_TRUE(ShowsText("NAME :Meier"));
+  ASSERT_TRUE(WaitForScreen("NAME :Meier"));
   Tmux("send-keys Enter");
-  ASSERT_TRUE(ShowsText("CODE :"));
+  ASSERT_TRUE(WaitForScreen("CODE :"));
   Tmux("send-keys 1000 Enter");
-  ASSERT_TRUE(ShowsText("BENUTZER:MEIER", 15));
+  ASSERT_TRUE(WaitForScreen("BENUTZER:MEIER", 15));
 
   Order("Butter", "5", "01 Butter 250 g");
   Order("Kaffee", "3", "02 Kaffee 500 g");
-  ASSERT_TRUE(ShowsText("  3 Stk."));
+  ASSERT_TRUE(WaitForScreen("  3 Stk."));
 
   Tmux("send-keys F4");
-  ASSERT_TRUE(ShowsText("LIEFERANTEN-Datenbank"));
-  ASSERT_TRUE(ShowsText("Molkerei Alpenblick GmbH,Kempten,"));
+  ASSERT_TRUE(WaitForScreen("LIEFERANTEN-Datenbank"));
+  ASSERT_TRUE(WaitForScreen("Molkerei Alpenblick GmbH,Kempten,"));
   Tmux("send-keys Enter");
-  ASSERT_TRUE(ShowsText("LIEF.:Molkerei Alpenblick GmbH"));
+  ASSERT_TRUE(WaitForScreen("LIEF.:Molkerei Alpenblick GmbH"));
 
   Tmux("send-keys F5");
   // The demo supplier has no contact person, the line the question looks at.
-  ASSERT_TRUE(ShowsText("Lieferant ist nicht"));
+  ASSERT_TRUE(WaitForScreen("Lieferant ist nicht"));
   Tmux("send-keys N");
   ASSERT_TRUE(FileHolds(printer_, "Hiermit bestellen wir die folgenden Artikel:"));
   ASSERT_TRUE(FileHolds(printer_, "Kaffee 500 g"));
@@ -93,7 +93,7 @@ TEST_F(OrderEndToEnd, TwoArticlesOrderedFromTheDairy) {
   }
 
   Tmux("send-keys F10");
-  ASSERT_TRUE(ShowsText("till-exit=0", 20));
+  ASSERT_TRUE(WaitForScreen("till-exit=0", 20));
   const std::string articles = Output(Quoted((build_ / "tools" / "sdbtool").string()) + " dump article " +
                                       Quoted((shop_ / "ABASE.SDB").string()));
   std::istringstream lines(articles);

@@ -38,26 +38,24 @@ class SaleEndToEnd : public verkado::testing::TmuxShopTest {
 
 TEST_F(SaleEndToEnd, ThreeArticlesFromLoginToReceiptAndCashBook) {
   Start();
-  ASSERT_TRUE(ShowsText("NAME :Meier", 15));
-  Tmux("send-keys Enter");
-  ASSERT_TRUE(ShowsText("CODE :"));
-  Tmux("send-keys 1000 Enter");
-  ASSERT_TRUE(ShowsText("BENUTZER:MEIER", 15));
+  ASSERT_TRUE(LogIn());
   Tmux("send-keys F8 F9");  // no discount questions, quantity 1 without asking
 
-  const char* articles[][2] = {{"Seife", "01 Seife"}, {"Zahnpasta", "02 Zahnpasta"}, {"Kaffee", "03 Kaffee"}};
+  // The demo shop runs in bar-code mode: a number as it stands, a name after "#".
+  const char* articles[][2] = {
+      {"#Seife", "01 Seife"}, {"#Zahnpasta", "02 Zahnpasta"}, {"4001234500102", "03 Kaffee"}};
   for (const auto& article : articles) {
-    Tmux(std::string("send-keys -l ") + article[0]);
+    Tmux("send-keys -l " + Quoted(article[0]));
     Tmux("send-keys Enter");
-    ASSERT_TRUE(ShowsText(article[1]));
+    ASSERT_TRUE(WaitForScreen(article[1]));
   }
 
   Tmux("send-keys F5");
-  ASSERT_TRUE(ShowsText("Es ist kein Kunde"));
+  ASSERT_TRUE(WaitForScreen("Es ist kein Kunde"));
   Tmux("send-keys N");
-  ASSERT_TRUE(ShowsText("Betrag gegeben"));
+  ASSERT_TRUE(WaitForScreen("Betrag gegeben"));
   Tmux("send-keys 20 Enter");
-  ASSERT_TRUE(ShowsText("8.17"));  // the change
+  ASSERT_TRUE(WaitForScreen("8.17"));  // the change
   ASSERT_TRUE(FileHolds(printer_, "BESUCHEN SIE UNS BALD WIEDER. VIELEN DANK!"));
   const std::string receipt = ReadAll(printer_);
   for (const char* line : {"01 Seife", "02 Zahnpasta", "03 Kaffee", "Rechnungsbetrag (incl. MwSt):  11.83 DM",
@@ -74,7 +72,7 @@ TEST_F(SaleEndToEnd, ThreeArticlesFromLoginToReceiptAndCashBook) {
   EXPECT_NE(dump.find("\"sign\":\"MEIER\""), std::string::npos) << dump;
 
   Tmux("send-keys F10");  // also ends the change display
-  ASSERT_TRUE(ShowsText("till-exit=0", 15));
+  ASSERT_TRUE(WaitForScreen("till-exit=0", 15));
   const std::string log = ReadAll(shop_ / "SHOPLOG.TXT");
   for (const char* entry : {";005;Bezahlt: Rechnungsbetrag;11,83;", " gedruckt, Korb leer;"}) {
     EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;

@@ -1,52 +1,24 @@
 // The till end to end: the launcher starts the built Verkado in tmux on a
 // prepared demo shop; a cashier logs in, shows and hides the day's figures and
-// ends; the screen, the event log and the exit code are checked.
-#include <unistd.h>
-
+// ends; Ctrl+F10 goes to setup (or, without one, back to the till). The
+// screen, the event log and the exit code are checked.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "tests/support/tmux_shop.h"
 
-#include <array>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <string>
-#include <thread>
-
 namespace {
-
-using verkado::testing::Output;
-using verkado::testing::Quoted;
 
 namespace fs = std::filesystem;
 
 class TillEndToEnd : public verkado::testing::TmuxShopTest {
  protected:
-  void SetUp() override {
-    PrepareShop("till");
-    setup_ = build_ / "setup" / "setup";
-  }
-
-  void Start() { StartTill(); }
-
-  // Polls the screen for up to `seconds`; the status lines and the logout
-  // message take their time.
-  bool WaitForText(const std::string& text, std::string* last, int seconds = 15,
-                   bool present = true) {
-    std::string screen;
-    for (int i = 0; i < seconds * 20; ++i) {
-      screen = Screen();
-      if ((screen.find(text) != std::string::npos) == present) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    *last = screen;
-    return false;
-  }
+  void SetUp() override { PrepareShop("till"); }
 
   std::string Log() {
     std::ifstream in(shop_ / "SHOPLOG.TXT");
@@ -54,26 +26,19 @@ class TillEndToEnd : public verkado::testing::TmuxShopTest {
     s << in.rdbuf();
     return s.str();
   }
-
-  fs::path setup_;
 };
 
 TEST_F(TillEndToEnd, LoginFiguresTwiceAndEnd) {
-  Start();
-  std::string last;
-  ASSERT_TRUE(WaitForText("NAME :Meier", &last)) << last;
-  Tmux("send-keys Enter");
-  ASSERT_TRUE(WaitForText("CODE :", &last)) << last;
-  Tmux("send-keys 1000 Enter");
-  ASSERT_TRUE(WaitForText("BENUTZER:MEIER", &last)) << last;
+  StartTill();
+  ASSERT_TRUE(LogIn());
   Tmux("send-keys F6");
-  ASSERT_TRUE(WaitForText("Ihr heutiger Umsatz:", &last)) << last;
+  ASSERT_TRUE(WaitForScreen("Ihr heutiger Umsatz:"));
   EXPECT_NE(Screen().find("DM 0.00"), std::string::npos);
   Tmux("send-keys F6");
-  ASSERT_TRUE(WaitForText("Ihr heutiger Umsatz:", &last, 5, false)) << last;
+  ASSERT_TRUE(WaitUntilGone("Ihr heutiger Umsatz:", 5));
   Tmux("send-keys F10");
-  ASSERT_TRUE(WaitForText("Benutzer  abgemeldet", &last)) << last;
-  ASSERT_TRUE(WaitForText("till-exit=0", &last)) << last;
+  ASSERT_TRUE(WaitForScreen("Benutzer  abgemeldet"));
+  ASSERT_TRUE(WaitForScreen("till-exit=0"));
   EXPECT_NE(Screen().find("Verkado wurde ordnungsgem\xc3\xa4\xc3\x9f beendet."), std::string::npos);
 
   const std::string log = Log();
@@ -83,29 +48,48 @@ TEST_F(TillEndToEnd, LoginFiguresTwiceAndEnd) {
   }
 }
 
-TEST_F(TillEndToEnd, CtrlF10EndsAndTheLauncherStartsTheTillAgain) {
-  if (fs::exists(setup_)) GTEST_SKIP() << "setup is built: it would take over the terminal here";
-  Start();
-  std::string last;
-  ASSERT_TRUE(WaitForText("NAME :Meier", &last)) << last;
-  Tmux("send-keys Enter 1000 Enter");
-  ASSERT_TRUE(WaitForText("BENUTZER:MEIER", &last)) << last;
-  Tmux("send-keys C-F10");
-  ASSERT_TRUE(WaitForText("Benutzer  abgemeldet", &last)) << last;
-  ASSERT_TRUE(WaitForText("Benutzer  abgemeldet", &last, 15, false)) << last;
-  // Without a setup program the launcher says so and starts the till again;
-  // the configuration written at the first start now offers the mode choice.
-  ASSERT_TRUE(WaitForText("MODUS:Kasse", &last)) << last;
-  Tmux("send-keys Enter");
-  ASSERT_TRUE(WaitForText("NAME :Meier", &last)) << last;
-  Tmux("send-keys Escape");
-  ASSERT_TRUE(WaitForText("Unbekannter Benutzer", &last)) << last;
-  ASSERT_TRUE(WaitForText("Unbekannter Benutzer", &last, 5, false)) << last;
-  Tmux("send-keys F10");
-  ASSERT_TRUE(WaitForText("till-exit=0", &last, 20)) << last;
-  const std::string log = Log();
-  EXPECT_NE(log.find(";MEIER;000;Setup aufgerufen;;"), std::string::npos) << log;
-  EXPECT_NE(log.find("Programmstart", log.find("Setup aufgerufen")), std::string::npos) << log;
+// Both states of the launcher, whatever the build holds: a copy of the
+// launcher beside the till, once alone and once with a stand-in setup that
+// notes its arguments in the shop. Either way the till starts again.
+TEST_F(TillEndToEnd, CtrlF10RunsSetupWhereThereIsOneAndThenTheTillAgain) {
+  struct Case { const char* name; bool withSetup; };
+  for (const Case c : {Case{"without setup", false}, {"with setup", true}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path bin = shop_ / (std::string("bin-") + (c.withSetup ? "setup" : "alone"));
+    fs::create_directories(bin);
+    fs::copy_file(launcher_, bin / "verkado-shop");
+    fs::create_symlink(build_ / "pos" / "Verkado", bin / "Verkado");
+    if (c.withSetup) {
+      std::ofstream(bin / "setup") << "#!/bin/sh\necho \"$@\" >> setup-ran.txt\n";
+      fs::permissions(bin / "setup", fs::perms::owner_all);
+    }
+    launcher_ = bin / "verkado-shop";
+    socket_ += "_" + std::to_string(c.withSetup);  // a server of its own per round
+    fs::remove(shop_ / "setup-ran.txt");
+
+    StartTill();
+    ASSERT_TRUE(LogIn());
+    Tmux("send-keys C-F10");
+    ASSERT_TRUE(WaitForScreen("Benutzer  abgemeldet"));
+    ASSERT_TRUE(WaitUntilGone("Benutzer  abgemeldet"));
+    ASSERT_TRUE(WaitForScreen("MODUS:Kasse"));  // the till again
+    std::ifstream ran(shop_ / "setup-ran.txt");
+    std::string args;
+    std::getline(ran, args);
+    EXPECT_EQ(args, c.withSetup ? "/master" : "");
+    Tmux("send-keys Enter");
+    ASSERT_TRUE(WaitForScreen("NAME :Meier"));
+    Tmux("send-keys Escape");
+    ASSERT_TRUE(WaitForScreen("Unbekannter Benutzer"));
+    ASSERT_TRUE(WaitUntilGone("Unbekannter Benutzer", 5));
+    Tmux("send-keys F10");
+    ASSERT_TRUE(WaitForScreen("till-exit=0", 20));
+    Tmux("kill-server");
+    const std::string log = Log();
+    const size_t setupCalled = log.rfind(";MEIER;000;Setup aufgerufen;;");
+    ASSERT_NE(setupCalled, std::string::npos) << log;
+    EXPECT_NE(log.find("Programmstart", setupCalled), std::string::npos) << log;
+  }
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "tests/files/tempdir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-using testing_dir::Slurp;
-using testing_dir::Spit;
-using testing_dir::TempDir;
+using verkado::testing::Slurp;
+using verkado::testing::Spit;
+using verkado::testing::TempDir;
 namespace fs = std::filesystem;
 
 std::vector<uint8_t> Rec(uint8_t fill, size_t size = 4) { return std::vector<uint8_t>(size, fill); }

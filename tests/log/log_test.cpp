@@ -17,14 +17,14 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/sound.h"
-#include "tests/data/tempshop.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado {
 namespace {
 
 using testing::Slurp;
 using testing::Spit;
-using testing::TempShop;
+using testing::TempDir;
 
 std::vector<std::string> CrLfLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -36,7 +36,7 @@ std::vector<std::string> CrLfLines(const std::string& text) {
 }
 
 struct LogFixture : ::testing::Test {
-  TempShop shop;
+  TempDir shop;
   void SetUp() override {
     platform::testclock::Set({2001, 3, 1, 9, 5, 3, 40});
     platform::headless::Reset();

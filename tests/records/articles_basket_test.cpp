@@ -6,15 +6,15 @@
 
 #include "common/articles.h"
 #include "common/basket.h"
-#include "tests/files/tempdir.h"
 #include "tests/support/fault_seam.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado {
 namespace {
 
-using testing_dir::Slurp;
-using testing_dir::Spit;
-using testing_dir::TempDir;
+using verkado::testing::Slurp;
+using verkado::testing::Spit;
+using verkado::testing::TempDir;
 namespace fs = std::filesystem;
 namespace faults = verkado::testing::faults;
 

@@ -10,13 +10,13 @@
 #include "common/users.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "tests/files/tempdir.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado {
 namespace {
 
-using testing_dir::Slurp;
-using testing_dir::TempDir;
+using verkado::testing::Slurp;
+using verkado::testing::TempDir;
 namespace fs = std::filesystem;
 
 struct ClockedDir : ::testing::Test {
@@ -293,7 +293,9 @@ TEST_F(ClockedDir, TurnoverFileNotCreatable) {
 TEST(TimeTexts, Arithmetic) {
   struct Parse { const char* text; int32_t seconds; };
   for (const Parse p : {Parse{"", 0}, {"08:00:00", 28800}, {"17:30:15", 63015}, {"xx:01:02", 62},
-                        {"150:00:00", 540000}, {"596523:00:00", 2147482800}, {"999999:00:00", 2147483647}, {"09:05", 32700}})
+                        {"150:00:00", 540000}, {"596523:00:00", 2147482800}, {"999999:00:00", 2147483647}, {"09:05", 32700},
+                        {"12:34:5", 45245}, {" 8:00:00", 28800}, {"8:0:0", 28800}, {"08: 5:03", 29103},
+                        {"1x:00:07", 7}, {"12:34", 45240}, {"12", 43200}})
     EXPECT_EQ(ParseTime(p.text), p.seconds) << p.text;
   struct Format { int32_t seconds; const char* text; };
   for (const Format f : {Format{0, "00:00:00"}, {25509, "07:05:09"}, {360005, "100:00:05"}, {-5, "00:00:00"}})

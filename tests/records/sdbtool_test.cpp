@@ -6,14 +6,14 @@
 #include <filesystem>
 
 #include "common/records.h"
-#include "tests/files/tempdir.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado {
 namespace {
 
-using testing_dir::Slurp;
-using testing_dir::Spit;
-using testing_dir::TempDir;
+using verkado::testing::Slurp;
+using verkado::testing::Spit;
+using verkado::testing::TempDir;
 
 int RunTool(const std::string& args) {
   const std::string tool = std::string(VERKADO_BUILD_DIR) + "/tools/sdbtool";
@@ -97,23 +97,28 @@ TEST(Sdbtool, DumpThenLoadGivesTheIdenticalFile) {
   for (const Case& cs : cases) {
     Spit("IN.SDB", cs.bytes);
     ASSERT_EQ(RunTool(std::string("dump ") + cs.kind + " in.sdb > d.json"), 0) << cs.kind;
-    ASSERT_EQ(RunTool(std::string("load ") + cs.kind + " out.sdb < d.json"), 0) << cs.kind;
+    const std::string load = cs.bytes.empty() ? "load --allow-empty " : "load ";
+    ASSERT_EQ(RunTool(load + cs.kind + " out.sdb < d.json"), 0) << cs.kind;
     EXPECT_EQ(Slurp("OUT.SDB"), cs.bytes) << cs.kind;
   }
 }
 
 TEST(Sdbtool, MissingFieldsAreEmptyAndBadLinesWriteNothing) {
   TempDir dir;
-  Spit("in.json", "{\"name\":\"Brot\"}\n\n{}\n");
+  // A text as long as its field is kept whole; one character more is
+  // refused below rather than cut.
+  Spit("in.json", "{\"name\":\"Brot\"}\n\n{}\n{\"name\":\"123456789012345678901234567890\"}\n");
   ASSERT_EQ(RunTool("load basket warenkrb.tmp < in.json"), 0);
-  BasketRecord b;
+  BasketRecord b, full;
   b.name = "Brot";
-  EXPECT_EQ(Slurp("WARENKRB.TMP"), Bytes<BasketRecord>({b, {}}));
+  full.name = "123456789012345678901234567890";
+  EXPECT_EQ(Slurp("WARENKRB.TMP"), Bytes<BasketRecord>({b, {}, full}));
   const std::string before = Slurp("WARENKRB.TMP");
   struct Case { const char* line; };
   for (const Case c : {Case{"{\"nam\":\"x\"}"}, {"{\"quantity\":40000}"}, {"{\"quantity\":1.5}"},
                        {"{\"name\":3}"}, {"{\"lineTotal\":1e40}"}, {"{\"name\":\"\xe2\x82\xac\"}"},
-                       {"{\"name\":\"x\""}, {"[1]"}, {"{\"name\":\"a\",\"name\":\"b\"}"}}) {
+                       {"{\"name\":\"x\""}, {"[1]"}, {"{\"name\":\"a\",\"name\":\"b\"}"},
+                       {"{\"name\":\"1234567890123456789012345678901\"}"}, {"{\"orderNumber\":\"\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\"}"}}) {
     Spit("bad.json", std::string("{\"name\":\"ok\"}\n") + c.line + "\n");
     EXPECT_EQ(RunTool("load basket warenkrb.tmp < bad.json 2> err.txt"), 1) << c.line;
     EXPECT_NE(Slurp("err.txt").find("Zeile 2"), std::string::npos) << c.line;
@@ -122,6 +127,59 @@ TEST(Sdbtool, MissingFieldsAreEmptyAndBadLinesWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists("SDBTOOL.TMP"));
   EXPECT_NE(RunTool("dump basket nothere.tmp 2> /dev/null"), 0);
   EXPECT_EQ(RunTool("dump nokind x 2> /dev/null"), 2);
+}
+
+TEST(Sdbtool, EmptyInputEmptiesTheFileOnlyWhenAskedTo) {
+  TempDir dir;
+  const std::string before = Bytes<BasketRecord>({BasketRecord{}});
+  struct Case { const char* input; };
+  for (const Case c : {Case{""}, {"\n  \n"}}) {
+    Spit("WARENKRB.TMP", before);
+    Spit("in.json", c.input);
+    EXPECT_EQ(RunTool("load basket warenkrb.tmp < in.json 2> err.txt"), 1);
+    EXPECT_NE(Slurp("err.txt").find("keine Datens"), std::string::npos);
+    EXPECT_EQ(Slurp("WARENKRB.TMP"), before);
+    EXPECT_EQ(RunTool("load --allow-empty basket warenkrb.tmp < in.json"), 0);
+    EXPECT_EQ(Slurp("WARENKRB.TMP"), "");
+  }
+  EXPECT_EQ(RunTool("load basket --allow-empty warenkrb.tmp < in.json 2> /dev/null"), 2);
+  EXPECT_EQ(RunTool("dump --allow-empty basket warenkrb.tmp 2> /dev/null"), 2);
+}
+
+// Reals up to the largest a 6-byte real holds are valid (damaged files have
+// them); each is dumped and loads back to the same bytes.
+TEST(Sdbtool, HugeRealsAreDumpedAndLoadedBack) {
+  TempDir dir;
+  const std::string largest = "\xff\xff\xff\xff\xff\x7f", largestNegative = "\xff\xff\xff\xff\xff\xff";
+  struct Case { const char* name; std::string real; };
+  const Case cases[] = {{"1.5e38", {}}, {"-1.6e38", {}}, {"largest", largest}, {"largest negative", largestNegative}};
+  for (const Case& c : cases) {
+    BasketRecord b;
+    b.lineTotal = c.real.empty() ? std::strtod(c.name, nullptr) : 0;
+    std::string bytes = Bytes<BasketRecord>({b});
+    if (!c.real.empty()) bytes.replace(BasketRecord::kSize - 6, 6, c.real);
+    Spit("IN.SDB", bytes);
+    ASSERT_EQ(RunTool("dump basket in.sdb > d.json"), 0) << c.name;
+    EXPECT_NE(Slurp("d.json").find("\"lineTotal\":"), std::string::npos) << c.name;
+    ASSERT_EQ(RunTool("load basket out.sdb < d.json"), 0) << c.name;
+    EXPECT_EQ(Slurp("OUT.SDB"), bytes) << c.name;
+  }
+}
+
+TEST(Sdbtool, DumpPrintsTheWholeRecordsAndReportsABrokenTail) {
+  TempDir dir;
+  BasketRecord a, b;
+  a.name = "Brot";
+  b.name = "Milch";
+  struct Case { size_t tail; int code; };
+  for (const Case c : {Case{0, 0}, {1, 3}, {BasketRecord::kSize - 1, 3}}) {
+    const std::string whole = Bytes<BasketRecord>({a, b});
+    Spit("IN.SDB", whole + std::string(c.tail, 'x'));
+    EXPECT_EQ(RunTool("dump basket in.sdb > d.json 2> err.txt"), c.code) << c.tail;
+    ASSERT_EQ(RunTool("load basket out.sdb < d.json"), 0) << c.tail;
+    EXPECT_EQ(Slurp("OUT.SDB"), whole) << c.tail;
+    EXPECT_EQ(Slurp("err.txt").find("unvollstaendig") != std::string::npos, c.tail > 0) << c.tail;
+  }
 }
 
 // A loaded file keeps the permission bits of the file it replaces: the user

@@ -119,6 +119,16 @@ TEST_F(BasketTest, OpenPriceIsAskedAndDiscounted) {
   EXPECT_EQ(Row(8).substr(57, 19), "=>Preis: 2.5    DM ");
 }
 
+TEST_F(BasketTest, EscapeAtTheOpenPriceStoresNothing) {
+  settings().warenwirtschaft = true;
+  for (const char* price : {"\x1b", "2,5\x1b"}) {
+    Sell("3", (std::string("1\r") + price).c_str());
+    EXPECT_EQ(BasketCount(), 0) << price;
+    EXPECT_EQ(ReadArticle(2).stock, 5) << price;
+    EXPECT_FALSE(session().basketNotEmpty) << price;
+  }
+}
+
 TEST_F(BasketTest, AnOpenPriceOfZeroEndsTheDiscountAtOnce) {
   Sell("3", "1\r0\r");
   ASSERT_EQ(BasketCount(), 1);

@@ -113,6 +113,27 @@ TEST_F(CheckoutTest, PaymentAddsUpPartialEntries) {
   }
 }
 
+TEST_F(CheckoutTest, AnEntryThatIsNoNumberIsAskedAgainWithTheAttentionTone) {
+  struct Case { const char* keys; double given; bool exact; int tones; } cases[] = {
+      {"20,,\r20\r", 20.0, false, 1},  // refused, then 20 given
+      {".\r1..2\r\r", 0.0, true, 2},   // two refused, then empty: exact payment
+      {"0\r", 0.0, true, 0},              // 0 keeps its meaning
+      {"\r", 0.0, true, 0},               // so does an empty entry
+  };
+  for (const Case& c : cases) {
+    platform::testsound::Clear();
+    PushKeys(c.keys);
+    session().amountDue = 18.0;
+    PaymentDialog();
+    EXPECT_NEAR(session().amountPaid, c.given, 1e-9) << c.keys;
+    EXPECT_EQ(session().exactPayment, c.exact) << c.keys;
+    int attention = 0;
+    for (const auto& t : platform::testsound::Tones()) attention += t.hz == 1230 ? 1 : 0;
+    EXPECT_EQ(attention, c.tones) << c.keys;
+    EXPECT_EQ(platform::headless::PendingKeys(), 0u) << c.keys;
+  }
+}
+
 TEST_F(CheckoutTest, MissingAmountIsShownAfterAPartialEntry) {
   PushKeys("10\r");
   session().amountDue = 18.0;

@@ -23,6 +23,7 @@
 #include "platform/sound.h"
 #include "pos/sale.h"
 #include "pos/session.h"
+#include "tests/support/temp_dir.h"
 
 namespace verkado::testing {
 
@@ -58,12 +59,6 @@ inline std::string Name30(std::string name) {
 class SaleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sale_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
     platform::headless::Reset();
     platform::headless::SetIdlePollLimit(200000);
     platform::Window(2, 2, 77, 23);
@@ -85,8 +80,6 @@ class SaleTest : public ::testing::Test {
   void TearDown() override {
     CloseEventLog();
     platform::testclock::Release();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
   }
 
   void Master(const std::vector<ArticleRecord>& articles) {
@@ -111,8 +104,8 @@ class SaleTest : public ::testing::Test {
   }
   std::string ShopLog() { return ReadFile("shoplog.txt"); }
 
-  std::filesystem::path dir_, old_;
-  static inline int counter_ = 0;
+  TempDir shop_;  // current for the whole test
+  std::filesystem::path dir_{shop_.path};
 };
 
 }  // namespace verkado::testing

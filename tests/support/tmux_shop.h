@@ -1,5 +1,6 @@
-// End-to-end tests of the till: a demo shop in a temporary directory and a
-// tmux server of the test's own in which the launcher runs it.
+// End-to-end tests in a tmux server of the test's own: sending keys, reading
+// the screen and waiting for it; and a demo shop in a temporary directory in
+// which the launcher runs the till.
 #pragma once
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,47 +19,58 @@
 
 namespace verkado::testing {
 
-class TmuxShopTest : public ::testing::Test {
+class TmuxTest : public ::testing::Test {
  protected:
-  // `name` keeps the socket and shop of one test program apart from another's.
-  void PrepareShop(const std::string& name) {
+  // `name` keeps the socket of one test program apart from another's;
+  // `options` are further lines of the server's configuration.
+  void StartServer(const std::string& name, const std::string& options = "") {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
     const char* build = std::getenv("VERKADO_BUILD_DIR");
     build_ = std::filesystem::path(build != nullptr ? build : VERKADO_BUILD_DIR);
-    launcher_ = build_ / "tools" / "verkado-shop";
-    ASSERT_TRUE(std::filesystem::exists(launcher_)) << launcher_;
     socket_ = "verkado_" + name + "_" + std::to_string(getpid());
-    shop_ = std::filesystem::temp_directory_path() / socket_;
-    std::filesystem::remove_all(shop_);
-    const std::string prepare =
-        Quoted((build_ / "tools" / "prepare-shop").string()) + " --demo " + Quoted(shop_.string());
-    ASSERT_EQ(std::system((prepare + " >/dev/null").c_str()), 0);
     config_ = std::filesystem::temp_directory_path() / (socket_ + ".conf");
     std::ofstream(config_) << "set -g default-terminal tmux-256color\n"
                               "set -g xterm-keys on\n"
-                              "set -g status off\n";
+                              "set -g status off\n"
+                           << options;
   }
 
   void TearDown() override {
     if (!socket_.empty()) Tmux("kill-server 2>/dev/null");
     if (!config_.empty()) std::filesystem::remove(config_);
-    if (!shop_.empty()) std::filesystem::remove_all(shop_);
   }
 
   std::string Tmux(const std::string& args) {
     return Output("tmux -L " + socket_ + " -f " + Quoted(config_.string()) + " " + args);
   }
 
-  // Starts the till through the launcher; `env` adds variables ("NAME=value ").
-  // The pane stays after the end and shows the exit code.
-  void StartTill(const std::string& env = "") {
-    const std::string inner = "env TERM=tmux-256color LANG=C.UTF-8 " + env + Quoted(launcher_.string()) +
-                              " " + Quoted(shop_.string()) + "; echo till-exit=$?; sleep 60";
-    Tmux("new-session -d -x 100 -y 30 " + Quoted(inner));
+  // Runs `command` in a new session; the pane stays after the end and shows
+  // "<exitTag>=<exit code>".
+  void StartSession(const std::string& command, const std::string& exitTag, int width = 100,
+                    int height = 30) {
+    const std::string inner = command + "; echo " + exitTag + "=$?; sleep 60";
+    Tmux("new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
+         Quoted(inner));
   }
 
   std::string Screen() { return Tmux("capture-pane -p"); }
 
+  // Polls the screen for at most `seconds` until `shown` holds; the last
+  // screen is in the failure message.
+  ::testing::AssertionResult WaitForScreen(const std::function<bool(const std::string&)>& shown,
+                                           const std::string& what, int seconds = 15) {
+    std::string screen;
+    for (int i = 0; i < seconds * 20; ++i) {
+      screen = Screen();
+      if (shown(screen)) return ::testing::AssertionSuccess();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ::testing::AssertionFailure() << what << ", but the screen is:\n" << screen;
+  }
+  ::testing::AssertionResult WaitForScreen(const std::string& text, int seconds = 15) {
+    return WaitForScreen([&](const std::string& s) { return s.find(text) != std::string::npos; },
+                         "no \"" + text + "\" on the screen", seconds);
+  }
   static std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -65,17 +78,7 @@ class TmuxShopTest : public ::testing::Test {
     return s.str();
   }
 
-  // Polls the screen for a few seconds at most.
-  ::testing::AssertionResult ShowsText(const std::string& text, int seconds = 8) {
-    std::string screen;
-    for (int i = 0; i < seconds * 20; ++i) {
-      screen = Screen();
-      if (screen.find(text) != std::string::npos) return ::testing::AssertionSuccess();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ::testing::AssertionFailure() << "no \"" << text << "\" on the screen:\n" << screen;
-  }
-
+  // Polls the file for at most `seconds` until it holds `text`.
   ::testing::AssertionResult FileHolds(const std::filesystem::path& path, const std::string& text,
                                        int seconds = 8) {
     for (int i = 0; i < seconds * 20; ++i) {
@@ -85,8 +88,54 @@ class TmuxShopTest : public ::testing::Test {
     return ::testing::AssertionFailure() << path << " does not hold \"" << text << "\":\n" << ReadAll(path);
   }
 
-  std::filesystem::path build_, launcher_, shop_, config_;
+  ::testing::AssertionResult WaitUntilGone(const std::string& text, int seconds = 15) {
+    return WaitForScreen([&](const std::string& s) { return s.find(text) == std::string::npos; },
+                         "\"" + text + "\" stays on the screen", seconds);
+  }
+
+  std::filesystem::path build_, config_;
   std::string socket_;
+};
+
+class TmuxShopTest : public TmuxTest {
+ protected:
+  // A demo shop of its own, prepared as a new user prepares one.
+  void PrepareShop(const std::string& name) {
+    StartServer(name);
+    if (IsSkipped()) return;
+    launcher_ = build_ / "tools" / "verkado-shop";
+    ASSERT_TRUE(std::filesystem::exists(launcher_)) << launcher_;
+    shop_ = std::filesystem::temp_directory_path() / socket_;
+    std::filesystem::remove_all(shop_);
+    const std::string prepare =
+        Quoted((build_ / "tools" / "prepare-shop").string()) + " --demo " + Quoted(shop_.string());
+    ASSERT_EQ(std::system((prepare + " >/dev/null").c_str()), 0);
+  }
+
+  void TearDown() override {
+    TmuxTest::TearDown();
+    if (!shop_.empty()) std::filesystem::remove_all(shop_);
+  }
+
+  // Starts the till through the launcher; `env` adds variables ("NAME=value ").
+  void StartTill(const std::string& env = "") {
+    StartSession("env TERM=tmux-256color LANG=C.UTF-8 " + env + Quoted(launcher_.string()) + " " +
+                     Quoted(shop_.string()),
+                 "till-exit");
+  }
+
+  // The demo shop keeps stock, so the login first offers the working mode.
+  ::testing::AssertionResult LogIn(const std::string& code = "1000") {
+    if (auto shown = WaitForScreen("MODUS:Kasse"); !shown) return shown;
+    Tmux("send-keys Enter");
+    if (auto shown = WaitForScreen("NAME :Meier"); !shown) return shown;
+    Tmux("send-keys Enter");
+    if (auto shown = WaitForScreen("CODE :"); !shown) return shown;
+    Tmux("send-keys " + code + " Enter");
+    return WaitForScreen("BENUTZER:MEIER");
+  }
+
+  std::filesystem::path launcher_, shop_;
 };
 
 }  // namespace verkado::testing

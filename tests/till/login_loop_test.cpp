@@ -105,7 +105,7 @@ TEST_F(LoginTest, ModeChoiceWithStockKeeping) {
   ini.Close();
   verkado::Settings probe;
   verkado::ReadSettings(probe);
-  if (!probe.warenwirtschaft) GTEST_SKIP() << "ini line form differs";
+  ASSERT_TRUE(probe.warenwirtschaft) << "only \"aus\" switches stock keeping off";
   headless::PushExtended(key::Up);  // 1 -> 4
   headless::PushExtended(key::Up);  // 4 -> 3
   headless::PushKey(key::Enter);

@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "pos/main_loop.h"
+#include "pos/sale.h"
 #include "pos/session.h"
 #include "pos/shutdown.h"
 #include "pos/startup.h"
@@ -156,6 +157,9 @@ TEST_F(TillTest, CtrlF10WritesSetupLinesIntoExitBatch) {
 }
 
 // A basket of a sold article and a deposit line, in sale mode with stock keeping.
+// A basket filled through the sale itself: three pieces of the first "Milch"
+// (stock 5), two deposits, and an open-price bouquet sold five times from a
+// stock of 2. A second "Milch" under another number must never gain stock.
 class EndWithBasket : public TillTest {
  protected:
   void SetUp() override {
@@ -163,22 +167,36 @@ class EndWithBasket : public TillTest {
     PrepareShop();
     verkado::SetStartValues();
     settings().warenwirtschaft = true;
-    verkado::ArticleRecord milk{"1", "Milch", 7, 1.29, 5, "", "", false, 0.8};
-    verkado::ArticleRecord deposit{"2", "Pfand", 16, -0.15, 0, "", "", false, 0};
+    settings().rabatt = false;
+    settings().optimierung = false;
+    settings().barcodeautoeinzel = false;
+    const verkado::ArticleRecord articles[] = {{"1", "Milch", 7, 1.29, 5, "", "", false, 0.8},
+                                               {"2", "Pfand", 16, -0.15, 0, "", "", false, 0},
+                                               {"3", "Milch", 7, 1.29, 5, "", "", false, 0.8},
+                                               {"4", "Blumen", 16, 0, 2, "", "", false, 0}};
     dos::RecordFile f;
     ASSERT_TRUE(f.Create("ABASE.SDB", verkado::ArticleRecord::kSize));
-    f.Append(verkado::Encode(milk));
-    f.Append(verkado::Encode(deposit));
-    f.Append(verkado::Encode(milk));  // the same name twice: both get the stock
+    for (const verkado::ArticleRecord& a : articles) f.Append(verkado::Encode(a));
     f.Close();
     ASSERT_TRUE(verkado::OpenEventLog());
     if (!verkado::ArticleFile().IsOpen()) {
       ASSERT_TRUE(verkado::OpenArticleFile());
     }
     ASSERT_TRUE(verkado::StartBasket());
-    verkado::InsertBasketLine({"Milch", "", 1.29, 7, 3, 3.87});
-    verkado::InsertBasketLine({"Pfand", "", -0.15, 16, 2, -0.30});
-    session().basketNotEmpty = true;
+    Window(2, 2, 77, 23);
+    struct Sale { const char* number; const char* keys; };
+    for (const Sale sale : {Sale{"#1", "3\r"}, {"#2", "2\r"}, {"#4", "5\r1\r"}}) {
+      headless::PushKeys(sale.keys);
+      verkado::SearchArticle(sale.number);
+      verkado::AcceptArticle();
+    }
+    Window(1, 1, 80, 25);
+    ASSERT_EQ(verkado::BasketCount(), 3);
+    ExpectStocks({2, 0, 5, 0});
+  }
+  static void ExpectStocks(const std::vector<int>& stocks) {
+    for (size_t i = 0; i < stocks.size(); ++i)
+      EXPECT_EQ(verkado::ReadArticle(static_cast<int64_t>(i)).stock, stocks[i]) << "article " << i;
   }
 };
 
@@ -191,19 +209,17 @@ int EndCode(bool setup) {
   return -1;  // refused: the program goes on
 }
 
-TEST_F(EndWithBasket, NoKeepsBasketAndStockYesGivesStockBack) {
+TEST_F(EndWithBasket, NoKeepsBasketAndStockYesGivesBackWhatWasTaken) {
   headless::PushKeys("xn");
   EXPECT_EQ(EndCode(false), -1);
-  EXPECT_EQ(verkado::BasketCount(), 2);
-  EXPECT_EQ(verkado::ReadArticle(0).stock, 5);
+  EXPECT_EQ(verkado::BasketCount(), 3);
+  ExpectStocks({2, 0, 5, 0});
 
   headless::PushKeys("j");
   EXPECT_EQ(EndCode(false), 0);
   EXPECT_EQ(headless::PendingKeys(), 0u);
   ASSERT_TRUE(verkado::OpenArticleFile());
-  EXPECT_EQ(verkado::ReadArticle(0).stock, 8);
-  EXPECT_EQ(verkado::ReadArticle(1).stock, 0);  // the deposit line took none
-  EXPECT_EQ(verkado::ReadArticle(2).stock, 8);
+  ExpectStocks({5, 0, 5, 2});  // the bouquet gets back the 2 it gave, not 5
   EXPECT_TRUE(dos::FileExists("WARENKRB.TMP"));
 }
 
@@ -219,19 +235,30 @@ TEST_F(EndWithBasket, RefusedCtrlF10ThenF10EndsWithoutSetup) {
 TEST_F(EndWithBasket, CycleWithoutUserGivesStockBackBeforeTheBasketGoes) {
   session().userActive = false;  // nobody logged in at F5, or logged out before it
   verkado::EndSaleCycle();
-  EXPECT_EQ(verkado::ReadArticle(0).stock, 8);
-  EXPECT_EQ(verkado::ReadArticle(2).stock, 8);
+  ExpectStocks({5, 0, 5, 2});
   EXPECT_FALSE(dos::FileExists("WARENKRB.TMP"));
 }
 
-TEST_F(EndWithBasket, StockComesBackOnlyInSaleModeWithStockKeeping) {
-  session().mode = verkado::ModeOrder;
+TEST_F(EndWithBasket, StockIsGivenBackOnceAndAfterAPromotionStillToItsArticle) {
+  verkado::PromoteArticle(2);  // the other "Milch" moves to the front
   verkado::GiveBackBasketStock();
-  EXPECT_EQ(verkado::ReadArticle(0).stock, 5);
-  session().mode = verkado::ModeSale;
+  verkado::GiveBackBasketStock();
+  EXPECT_EQ(verkado::ReadArticle(0).number, "3");
+  ExpectStocks({5, 5, 0, 2});
+}
+
+TEST_F(EndWithBasket, WithoutStockKeepingNothingIsTakenOrGivenBack) {
+  verkado::GiveBackBasketStock();
+  ExpectStocks({5, 0, 5, 2});
   settings().warenwirtschaft = false;
+  ASSERT_TRUE(verkado::StartBasket());
+  Window(2, 2, 77, 23);
+  headless::PushKeys("2\r");
+  verkado::SearchArticle("#1");
+  verkado::AcceptArticle();
+  ASSERT_EQ(verkado::BasketCount(), 1);
   verkado::GiveBackBasketStock();
-  EXPECT_EQ(verkado::ReadArticle(0).stock, 5);
+  ExpectStocks({5, 0, 5, 2});
 }
 
 }  // namespace

@@ -20,11 +20,6 @@ namespace tilltest {
 using namespace platform;
 
 void TillTest::SetUp() {
-  oldDir_ = std::filesystem::current_path();
-  char pattern[] = "/tmp/till_test_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  dir_ = pattern;
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
   headless::Reset();
   headless::SetIdlePollLimit(100000);
   testsound::Record(true);
@@ -36,8 +31,6 @@ void TillTest::TearDown() {
   if (verkado::BasketFile().IsOpen()) verkado::BasketFile().Close();
   if (verkado::ArticleFile().IsOpen()) verkado::ArticleFile().Close();
   testclock::Release();
-  ASSERT_EQ(chdir(oldDir_.c_str()), 0);
-  std::filesystem::remove_all(dir_);
 }
 
 void TillTest::SetClock(int hour, int minute) {

@@ -8,6 +8,7 @@
 
 #include "common/records.h"
 #include "platform/clock.h"
+#include "tests/support/temp_dir.h"
 
 namespace tilltest {
 
@@ -39,8 +40,7 @@ class TillTest : public ::testing::Test {
   static void PushLogin(const std::string& code, int downs = 0);
 
  private:
-  std::string oldDir_;
-  std::string dir_;
+  verkado::testing::TempDir shop_;  // current for the whole test
 };
 
 }  // namespace tilltest
