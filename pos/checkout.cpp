@@ -12,12 +12,15 @@
 #include "common/log.h"
 #include "common/screen.h"
 #include "common/settings.h"
+#include "common/texts.h"
 #include "common/users.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/sound.h"
+#include "pos/booking_files.h"
 #include "pos/main_screen.h"
 #include "pos/sale.h"
+#include "pos/sale_journal.h"
 #include "pos/session.h"
 
 namespace verkado {
@@ -41,14 +44,95 @@ void TakeDiscountAndPayment() {
   OpenCashDrawer();
 }
 
-void BookSale() {
-  SessionState& st = session();
-  BasketFile().Close();
-  st.receiptNumber = MakeReceiptNumber();
-  BookBasket(st.currentUserName, st.receiptNumber);
+void ReopenBasket() {
   if (!BasketFile().Open("Warenkrb.tmp", BasketRecord::kSize)) LogFileError(FileErrorOpen);
 }
 
+// Nothing of the sale was booked: the cashier is told, the logs say why,
+// and the basket stays for another try or for the end of the till.
+void RefuseSale(const std::string& why) {
+  LogEvent("008", "Verkauf nicht gebucht: CBASE2.SDB nicht beschreibbar", why);
+  LogErrorText("FEHLER: Kassenbuch CBASE2.SDB nicht beschreibbar - Verkauf nicht gebucht (" + why + ")");
+  platform::TextBackground(platform::Red);
+  for (int row = 15; row <= 19; ++row) platform::WriteAt(20, row, std::string(43, ' '));
+  platform::TextColor(platform::Yellow);
+  platform::WriteAt(23, 16, "VERKAUF NICHT GEBUCHT! Das Kassen-");
+  platform::WriteAt(23, 17, "buch CBASE2.SDB ist nicht beschreib-");
+  platform::WriteAt(23, 18, "bar. Der Warenkorb bleibt. [Taste]");
+  AttentionTone();
+  if (platform::ReadKey() == 0) platform::ReadKey();
+  KeyClick();
+  session().receiptNumber.clear();
+  session().redraw = true;
+}
+
+// Everything booking this sale will write, decided before the first write.
+SalePlan PlanSale(dos::RecordFile& book) {
+  SessionState& st = session();
+  const platform::DateTime now = platform::Now();
+  st.receiptNumber = MakeReceiptNumber();
+  const std::vector<BasketRecord> lines = SaleLines();
+  SalePlan plan;
+  plan.bookings = PlanBookings(book, lines, st.currentUserName, st.receiptNumber, now);
+  if (settings().abschluss) plan.bookingFiles = PlanBookingFiles(lines, st.staffPurchase, now);
+  if (!st.partner.line2.empty() && st.partner.customerIndex >= 0 &&
+      st.partner.customerIndex < CustomerFile().Count()) {
+    plan.customerIndex = st.partner.customerIndex;
+    RecordChange c;
+    c.index = st.partner.customerIndex;
+    CustomerRecord customer = ReadCustomer(c.index);
+    const auto before = Encode(customer);
+    customer.totalAmount += st.saleTotal;
+    customer.purchaseCount = static_cast<int16_t>(customer.purchaseCount + 1);
+    customer.lastPurchase = DateText(now);
+    const auto after = Encode(customer);
+    c.before.assign(before.begin(), before.end());
+    c.after.assign(after.begin(), after.end());
+    plan.customer.push_back(std::move(c));
+  }
+  if (!st.staffPurchase && EnsureTurnoverFile()) {
+    plan.turnover = PlanTurnover(st.saleTotal, st.currentUserNumber, DateText(now));
+    TurnoverFile().Close();
+  }
+  ReceiptCopy& r = plan.receipt;
+  r.receiptNumber = st.receiptNumber;
+  r.saleTotal = st.saleTotal;
+  r.discountAmount = st.discountAmount;
+  r.discountPercent = st.discountPercent;
+  r.amountPaid = st.amountPaid;
+  r.change = st.change;
+  r.exactPayment = st.exactPayment;
+  r.staffPurchase = st.staffPurchase;
+  r.salutation = st.partner.salutation;
+  r.line2 = st.partner.line2;
+  r.line3 = st.partner.line3;
+  r.line4 = st.partner.line4;
+  r.customerNumberText = st.partner.customerNumberText;
+  r.lines = lines;
+  return plan;
+}
+
+// The plan goes to the journal, then the bookings to the cash book; from the
+// first booking on, the sale is booked and the rest follows, now or at the
+// next start. false: no booking reached the cash book; nothing else was
+// written either.
+bool BookSale(dos::RecordFile& book) {
+  BasketFile().Close();
+  const SalePlan plan = PlanSale(book);
+  try {
+    JournalPlan(plan);
+    AppendBookings(book, plan.bookings);
+  } catch (const dos::IoError& e) {
+    if (book.Count() > plan.bookings.firstIndex) throw;  // booked in part: the next start completes it
+    ReopenBasket();
+    RefuseSale("Schreibfehler " + std::to_string(e.code));
+    return false;
+  }
+  ApplyPlan(book, plan);
+  book.Close();
+  ReopenBasket();
+  return true;
+}
 bool AskPrint() {
   platform::GotoXY(30, 15);
   platform::TextBackground(platform::Red);
@@ -66,21 +150,21 @@ bool AskPrint() {
   return false;
 }
 
-void FinishSale() {
+bool FinishSale(dos::RecordFile& book) {
   SessionState& st = session();
   const Settings& s = settings();
-  BookSale();
-  if (s.abschluss) WriteBookingFiles();
+  if (!BookSale(book)) return false;
   st.redraw = true;
-  if (!st.partner.line2.empty() && st.partner.customerIndex >= 0) RecordPurchase(st.partner.customerIndex, st.saleTotal);
-  if (!st.staffPurchase) AddSaleToTurnover(st.saleTotal, st.currentUserNumber);
   if (s.druckfunktion || AskPrint()) {
     if (st.staffPurchase)
       PrintList();
     else
       PrintReceipt();
   }
+  JournalPrinted();
+  EndSaleJournal();
   DrawFunctionKeyLine();
+  return true;
 }
 
 // Every article whose name is on the order is marked as ordered from the
@@ -117,18 +201,25 @@ void WaitWithChangeShown() {
 
 }  // namespace
 
-void Checkout() {
+bool Checkout() {
   SessionState& st = session();
   ShowAmountLarge(st.saleTotal);
   if (st.mode == ModeSale) {
+    // A sale that cannot be booked is not paid either.
+    dos::RecordFile book;
+    if (!OpenCashBook(book)) {
+      RefuseSale("Fehler " + std::to_string(dos::LastIoCode()));
+      return false;
+    }
     if (!st.staffPurchase) TakeDiscountAndPayment();
-    FinishSale();
+    if (!FinishSale(book)) return false;
   } else if (st.mode == ModeOrder) {
     MarkOrderedArticles();
     PrintList();
   }
   st.partner = Partner{};
   WaitWithChangeShown();
+  return true;
 }
 
 }  // namespace verkado

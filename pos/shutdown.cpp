@@ -17,6 +17,7 @@
 #include "pos/main_screen.h"
 #include "pos/pending_hooks.h"
 #include "pos/sale.h"
+#include "pos/sale_journal.h"
 #include "pos/session.h"
 #include "pos/startup.h"
 
@@ -86,6 +87,7 @@ void EndTill(bool setup) {
     st.setupRequested = false;
   }
   if (!ConfirmEnd()) return;
+  EndSaleJournal();  // the basket's stock is back: nothing is left to recover
   st.endRequested = true;
   BasketFile().Close();  // it stays on disk; the next start empties it
   if (!setup && settings().tagesabschluss) DailyClose();
