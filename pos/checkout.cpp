@@ -44,10 +44,6 @@ void TakeDiscountAndPayment() {
   OpenCashDrawer();
 }
 
-void ReopenBasket() {
-  if (!BasketFile().Open("Warenkrb.tmp", BasketRecord::kSize)) LogFileError(FileErrorOpen);
-}
-
 // Nothing of the sale was booked: the cashier is told, the logs say why,
 // and the basket stays for another try or for the end of the till.
 void RefuseSale(const std::string& why) {
@@ -117,20 +113,17 @@ SalePlan PlanSale(dos::RecordFile& book) {
 // next start. false: no booking reached the cash book; nothing else was
 // written either.
 bool BookSale(dos::RecordFile& book) {
-  BasketFile().Close();
   const SalePlan plan = PlanSale(book);
   try {
     JournalPlan(plan);
     AppendBookings(book, plan.bookings);
   } catch (const dos::IoError& e) {
     if (book.Count() > plan.bookings.firstIndex) throw;  // booked in part: the next start completes it
-    ReopenBasket();
     RefuseSale("Schreibfehler " + std::to_string(e.code));
     return false;
   }
   ApplyPlan(book, plan);
   book.Close();
-  ReopenBasket();
   return true;
 }
 bool AskPrint() {

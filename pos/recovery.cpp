@@ -39,7 +39,8 @@ void WaitForAnyKey() {
 int GiveBackStock(const std::vector<StockChange>& changes) {
   int units = 0;
   for (const auto& [name, quantity] : UndoStockChanges(changes)) {
-    LogEvent("900", "Verkaufsabbruch: Bestand zurueckgebucht:" + name, std::to_string(quantity));
+    const std::string shown = name.substr(0, name.find_last_not_of(' ') + 1);
+    LogEvent("900", "Verkaufsabbruch: Bestand zurueckgebucht:" + shown, std::to_string(quantity));
     units += quantity;
   }
   return units;
