@@ -57,7 +57,11 @@ int32_t BookingSequence(std::string_view bookingNumber) {
 }
 
 bool OpenCashBook(dos::RecordFile& book) {
-  return book.Open(kCashBook, CashBookRecord::kSize) || book.Create(kCashBook, CashBookRecord::kSize);
+  if (book.Open(kCashBook, CashBookRecord::kSize)) return true;
+  if (!book.Create(kCashBook, CashBookRecord::kSize)) return false;
+  // The new name must survive a power cut as well as the bookings in it.
+  if (!dos::SyncDir()) dos::RunTimeError(dos::DiskWriteError, book.Path());
+  return true;
 }
 
 BookingPlan PlanBookings(dos::RecordFile& book, const std::vector<BasketRecord>& lines,
@@ -141,6 +145,8 @@ void MarkBookingCancelled(dos::RecordFile& cashBook, int64_t index) {
   CashBookRecord record = Decode<CashBookRecord>(bytes);
   MarkBookingCancelled(record);
   cashBook.Write(index, Encode(record));
+  // A cancellation shown as done must not come back after a power cut.
+  cashBook.Sync();
 }
 
 }  // namespace verkado

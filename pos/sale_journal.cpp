@@ -9,6 +9,7 @@
 #include <map>
 
 #include "common/articles.h"
+#include "common/customers.h"
 #include "common/log.h"
 #include "platform/files.h"
 #include "pos/session.h"
