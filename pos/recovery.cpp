@@ -103,7 +103,10 @@ void CompleteBookedSale(dos::RecordFile& book, const JournalContents& j) {
 
 bool RecoverInterruptedSale() {
   const JournalContents j = ReadSaleJournal();
-  if (!j.exists) return false;
+  if (!j.exists) {
+    EndSaleJournal();  // a fresh start of the journal for the first sale
+    return false;
+  }
   dos::RecordFile book;
   const bool booked = j.planComplete && OpenCashBook(book) && PlanBooked(book, j.plan);
   if (booked) {
