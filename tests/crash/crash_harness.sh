@@ -40,11 +40,17 @@ socket=verkado_crash_$$
 conf=$work/tmux.conf
 printf 'set -g default-terminal tmux-256color\nset -g xterm-keys on\nset -g status off\n' >"$conf"
 tm() { tmux -L "$socket" -f "$conf" "$@"; }
+summary() {
+  echo "crash harness: $((round - 1)) rounds, seed $seed, $recoveries recoveries shown, $failures failures"
+  for p in "${!phases[@]}"; do echo "  kills during $p: ${phases[$p]}"; done | sort
+}
 cleanup() {
   tm kill-server 2>/dev/null
   if ((keep)); then echo "shop kept in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
+# An interrupted long run still reports what it did.
+trap 'summary; exit 130' INT TERM
 
 failures=0
 fail() {
@@ -102,7 +108,12 @@ start_till() {
   tm kill-server 2>/dev/null
   tm new-session -d -x 100 -y 30 "cd '$shop' && exec env TERM=tmux-256color LANG=C.UTF-8 \
 VERKADO_LPT1='$shop/drucker.txt' '$till' 2>>'$work/stderr.txt'"
-  pid=$(tm display-message -p '#{pane_pid}')
+  pid=
+  local tries=50
+  while [ -z "$pid" ] && ((tries-- > 0)); do
+    pid=$(tm display-message -p '#{pane_pid}' 2>/dev/null)
+    [ -n "$pid" ] || sleep 0.02
+  done
 }
 
 # Through the recovery box (printing the receipt again, or not) to the main
@@ -223,6 +234,7 @@ sell_line() {
 
 declare -A phases=()
 recoveries=0
+round=1
 new_shop
 d_now=$work/now.json
 for ((round = 1; round <= rounds; round++)); do
@@ -268,6 +280,7 @@ for ((round = 1; round <= rounds; round++)); do
   [ -n "$killer" ] && wait "$killer" 2>/dev/null
   kill_till KILL
   phases[$phase]=$((${phases[$phase]:-0} + 1))
+  ((round % 25 == 0)) && echo "round $round: $recoveries recoveries, $failures failures"
 done
 
 # The last round's recovery is checked by a start of its own.
@@ -279,6 +292,5 @@ if ((failures == 0)); then
   kill_till KILL
 fi
 
-echo "crash harness: $((round - 1)) rounds, seed $seed, $recoveries recoveries shown, $failures failures"
-for p in "${!phases[@]}"; do echo "  kills during $p: ${phases[$p]}"; done | sort
+summary
 ((failures == 0))
