@@ -95,7 +95,8 @@ std::vector<BookingFileAppend> PlanBookingFiles(const std::vector<BasketRecord>&
   const std::string mirrorName = "A:\\" + monthly;
   const auto driveA = platform::DriveAPath();
   if (!driveA) {
-    LogEvent("001", "Monatsbuchung: [A:\\] DATEIFEHLER!!!:" + mirrorName, "");
+    // No drive A: the failure is logged in its turn, after the other files.
+    files.push_back({"", mirrorName, "Monatsbuchung", "Monatsbuchung: [A:\\] DATEIFEHLER!!!:", -1, text});
     return files;
   }
   files.push_back(Plan(*driveA + "/" + monthly, mirrorName, "Monatsbuchung", "Monatsbuchung: [A:\\] DATEIFEHLER!!!:", text));
@@ -103,6 +104,10 @@ std::vector<BookingFileAppend> PlanBookingFiles(const std::vector<BasketRecord>&
 }
 
 bool ApplyBookingFile(const BookingFileAppend& f) {
+  if (f.path.empty()) {
+    LogEvent("001", f.failure + f.shownName, "");
+    return false;
+  }
   const int64_t base = std::max<int64_t>(f.sizeBefore, 0);
   const int64_t size = dos::FileSize(f.path);
   const std::string there = size > base ? FileTail(f.path, base, f.text.size()) : "";

@@ -13,7 +13,7 @@ namespace verkado {
 
 // What one booking file of a sale receives.
 struct BookingFileAppend {
-  std::string path;       // relative to the shop directory, or on drive A:
+  std::string path;       // relative to the shop directory, or on drive A:; "" no drive
   std::string shownName;  // as the event log names it
   std::string kind;       // "Tagesbuchung" or "Monatsbuchung"
   std::string failure;    // the event text of a file that cannot be written

@@ -62,6 +62,28 @@ void RefuseSale(const std::string& why) {
   session().redraw = true;
 }
 
+// The assigned customer's record as it is and with this sale counted.
+std::vector<RecordChange> PlanCustomer(const platform::DateTime& now) {
+  const SessionState& st = session();
+  const int index = st.partner.customerIndex;
+  if (st.partner.line2.empty() || index < 0 || index >= CustomerFile().Count()) return {};
+  CustomerRecord customer = ReadCustomer(index);
+  const auto before = Encode(customer);
+  customer.totalAmount += st.saleTotal;
+  customer.purchaseCount = static_cast<int16_t>(customer.purchaseCount + 1);
+  customer.lastPurchase = DateText(now);
+  const auto after = Encode(customer);
+  return {{index, {before.begin(), before.end()}, {after.begin(), after.end()}}};
+}
+
+ReceiptCopy ReceiptOfSale(const std::vector<BasketRecord>& lines) {
+  const SessionState& st = session();
+  const Partner& p = st.partner;
+  return {st.receiptNumber, st.saleTotal, st.discountAmount, st.discountPercent, st.amountPaid, st.change,
+          st.exactPayment, st.staffPurchase, p.salutation, p.line2, p.line3, p.line4, p.customerNumberText,
+          lines};
+}
+
 // Everything booking this sale will write, decided before the first write.
 SalePlan PlanSale(dos::RecordFile& book) {
   SessionState& st = session();
@@ -71,40 +93,13 @@ SalePlan PlanSale(dos::RecordFile& book) {
   SalePlan plan;
   plan.bookings = PlanBookings(book, lines, st.currentUserName, st.receiptNumber, now);
   if (settings().abschluss) plan.bookingFiles = PlanBookingFiles(lines, st.staffPurchase, now);
-  if (!st.partner.line2.empty() && st.partner.customerIndex >= 0 &&
-      st.partner.customerIndex < CustomerFile().Count()) {
-    plan.customerIndex = st.partner.customerIndex;
-    RecordChange c;
-    c.index = st.partner.customerIndex;
-    CustomerRecord customer = ReadCustomer(c.index);
-    const auto before = Encode(customer);
-    customer.totalAmount += st.saleTotal;
-    customer.purchaseCount = static_cast<int16_t>(customer.purchaseCount + 1);
-    customer.lastPurchase = DateText(now);
-    const auto after = Encode(customer);
-    c.before.assign(before.begin(), before.end());
-    c.after.assign(after.begin(), after.end());
-    plan.customer.push_back(std::move(c));
-  }
+  plan.customer = PlanCustomer(now);
+  if (!plan.customer.empty()) plan.customerIndex = plan.customer.front().index;
   if (!st.staffPurchase && EnsureTurnoverFile()) {
     plan.turnover = PlanTurnover(st.saleTotal, st.currentUserNumber, DateText(now));
     TurnoverFile().Close();
   }
-  ReceiptCopy& r = plan.receipt;
-  r.receiptNumber = st.receiptNumber;
-  r.saleTotal = st.saleTotal;
-  r.discountAmount = st.discountAmount;
-  r.discountPercent = st.discountPercent;
-  r.amountPaid = st.amountPaid;
-  r.change = st.change;
-  r.exactPayment = st.exactPayment;
-  r.staffPurchase = st.staffPurchase;
-  r.salutation = st.partner.salutation;
-  r.line2 = st.partner.line2;
-  r.line3 = st.partner.line3;
-  r.line4 = st.partner.line4;
-  r.customerNumberText = st.partner.customerNumberText;
-  r.lines = lines;
+  plan.receipt = ReceiptOfSale(lines);
   return plan;
 }
 
@@ -126,6 +121,7 @@ bool BookSale(dos::RecordFile& book) {
   book.Close();
   return true;
 }
+
 bool AskPrint() {
   platform::GotoXY(30, 15);
   platform::TextBackground(platform::Red);
