@@ -156,7 +156,7 @@ bool WriteDefaultConfig() {
   for (const std::string& line : DefaultConfigLines()) text += line + "\r\n";
   // Through a scratch file: a full disk leaves the old file, never a
   // half-written one that would later pass as a valid configuration.
-  const bool written = RewriteTextFile(files::kConfig, kConfigScratchName, text);
+  const bool written = RewriteTextFile(files::kConfig, files::kConfigScratch, text);
   if (!written) platform::Write(kConfigWriteErrorText);
   return written;
 }

@@ -12,7 +12,6 @@
 namespace verkado {
 
 inline constexpr std::string_view kIniReaderVersion = "20.06.2000 / V1.002";
-inline constexpr std::string_view kConfigScratchName = "VERKADO.TMP";  // while it is rewritten
 inline constexpr std::string_view kConfigWriteErrorText =
     "#0001: EXTREM-ERROR Filesystem, no rewrite verkado.ini...";
 

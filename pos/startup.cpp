@@ -54,7 +54,7 @@ void WriteBatch(std::string_view name, std::initializer_list<std::string_view> l
   std::string text;
   for (std::string_view line : lines) (text += line) += "\r\n";
   // An unwritable directory is reported by the event log.
-  RewriteTextFile(name, "VERKBAT.TMP", text);
+  RewriteTextFile(name, files::kBatchScratch, text);
 }
 
 // The program's name in block letters, four rows of 39 cells.

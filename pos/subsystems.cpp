@@ -1,14 +1,18 @@
 // The one place that names the subsystems' routines for the till.
 #include "pos/subsystems.h"
 
+#include "news/news.h"
+#include "pos/screen_saver.h"
+#include "pos/session.h"
+
 namespace verkado {
 
 const TillRoutines& Routines() {
   static const TillRoutines routines{
       .dailyClose = nullptr,
-      .runScreenSaver = nullptr,
-      .announceBirthdays = nullptr,
-      .showNewMessagesAtLogin = nullptr,
+      .runScreenSaver = RunScreenSaver,
+      .announceBirthdays = [](int days) { BirthdayReminders(days, session().currentUserName); },
+      .showNewMessagesAtLogin = [](std::string_view user) { ReadMessages(user, true); },
       .customerDatabaseScreen = nullptr,
       .supplierDatabaseScreen = nullptr,
   };

@@ -76,7 +76,7 @@ TEST(ConfigFile, DefaultFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {
     faults::Stop();
     EXPECT_EQ(platform::RowText(1).substr(0, kConfigWriteErrorText.size()), kConfigWriteErrorText);
     EXPECT_FALSE(ConfigExists());
-    EXPECT_FALSE(dos::FileExists(kConfigScratchName));
+    EXPECT_FALSE(dos::FileExists(files::kConfigScratch));
   }
 }
 
