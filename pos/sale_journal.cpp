@@ -112,6 +112,26 @@ std::vector<std::string> Unsealed(const std::string& line) {
   return fields;
 }
 
+// A list of records as one hex field, and back.
+template <class R>
+std::string HexRecords(const std::vector<R>& records) {
+  std::string out;
+  for (const R& r : records) {
+    const auto bytes = Encode(r);
+    out += Hex(bytes);
+  }
+  return out;
+}
+
+template <class R>
+std::vector<R> RecordsFromHex(std::string_view hex) {
+  const std::vector<uint8_t> bytes = UnhexBytes(hex);
+  std::vector<R> out;
+  for (size_t at = 0; at + R::kSize <= bytes.size(); at += R::kSize)
+    out.push_back(Decode<R>(Bytes(bytes).subspan(at, R::kSize)));
+  return out;
+}
+
 std::string RecordChangeLine(char type, const RecordChange& c) {
   return std::string(1, type) + ";" + std::to_string(c.index) + ";" + Hex(c.before) + ";" + Hex(c.after);
 }
@@ -121,11 +141,7 @@ RecordChange ParseRecordChange(const std::vector<std::string>& f) {
 }
 
 std::string ReceiptLine(const ReceiptCopy& r) {
-  std::string lines;
-  for (const BasketRecord& line : r.lines) {
-    const auto bytes = Encode(line);
-    lines += Hex(bytes);
-  }
+  const std::string lines = HexRecords(r.lines);
   return "R;" + Hex(r.receiptNumber) + ";" + Number(r.saleTotal) + ";" + Number(r.discountAmount) + ";" +
          Number(r.discountPercent) + ";" + Number(r.amountPaid) + ";" + Number(r.change) + ";" +
          (r.exactPayment ? "1" : "0") + ";" + (r.staffPurchase ? "1" : "0") + ";" + Hex(r.salutation) + ";" +
@@ -147,27 +163,18 @@ ReceiptCopy ParseReceipt(const std::vector<std::string>& f) {
   r.line3 = Unhex(f.at(11));
   r.line4 = Unhex(f.at(12));
   r.customerNumberText = Unhex(f.at(13));
-  const std::vector<uint8_t> bytes = UnhexBytes(f.at(14));
-  for (size_t at = 0; at + BasketRecord::kSize <= bytes.size(); at += BasketRecord::kSize)
-    r.lines.push_back(Decode<BasketRecord>(Bytes(bytes).subspan(at, BasketRecord::kSize)));
+  r.lines = RecordsFromHex<BasketRecord>(f.at(14));
   return r;
 }
 
 std::string BookingsLine(const BookingPlan& plan) {
-  std::string records;
-  for (const CashBookRecord& r : plan.records) {
-    const auto bytes = Encode(r);
-    records += Hex(bytes);
-  }
-  return "B;" + std::to_string(plan.firstIndex) + ";" + records;
+  return "B;" + std::to_string(plan.firstIndex) + ";" + HexRecords(plan.records);
 }
 
 BookingPlan ParseBookings(const std::vector<std::string>& f) {
   BookingPlan plan;
   plan.firstIndex = ToInt(f.at(1));
-  const std::vector<uint8_t> bytes = UnhexBytes(f.at(2));
-  for (size_t at = 0; at + CashBookRecord::kSize <= bytes.size(); at += CashBookRecord::kSize)
-    plan.records.push_back(Decode<CashBookRecord>(Bytes(bytes).subspan(at, CashBookRecord::kSize)));
+  plan.records = RecordsFromHex<CashBookRecord>(f.at(2));
   return plan;
 }
 

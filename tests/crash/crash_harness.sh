@@ -224,11 +224,15 @@ articles_to_sell() {
     awk -F'\t' '$3 > 0 && $2 >= 3 && $1 ~ /^[A-Za-z][A-Za-z0-9 ,]*$/ { print $1 }'
 }
 
+# Sells a line; with a signal, the kill races with the stock write, the
+# promotion and the basket insert that follow the quantity's Enter.
 sell_line() {
   tm send-keys -l "$1"
   tm send-keys Enter
   wait_for "Anzahl:" >/dev/null || return 1
-  tm send-keys "$2" Enter
+  tm send-keys "$2"
+  [ -n "${3:-}" ] && kill_soon $((RANDOM % 60)) "$3"
+  tm send-keys Enter
   wait_for "Stk." >/dev/null
 }
 
@@ -261,11 +265,12 @@ for ((round = 1; round <= rounds; round++)); do
   signal=${signals[RANDOM % 5]}
   killer=
   for ((k = 0; k < count; k++)); do
+    kill_now=
     if ((k == kill_line)); then
       phase=entry-$signal
-      kill_soon $((RANDOM % 120)) "$signal"
+      kill_now=$signal
     fi
-    sell_line "${names[RANDOM % ${#names[@]}]}" $((1 + RANDOM % 3)) || break
+    sell_line "${names[RANDOM % ${#names[@]}]}" $((1 + RANDOM % 3)) $kill_now || break
   done
   if ((kill_line >= count)) && running; then
     phase=checkout-$signal

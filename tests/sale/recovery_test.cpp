@@ -94,6 +94,18 @@ class RecoveryTest : public SaleTest {
     DrainKeys();
     return booked;
   }
+  // The shop of `clean` in place of the test's, as a till that just started.
+  void FreshShop(const fs::path& clean) {
+    StopStockJournal();
+    EndSaleJournal();
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    fs::copy(clean, dir_, fs::copy_options::recursive);
+    ArticleFile() = dos::RecordFile();
+    ASSERT_TRUE(OpenEventLog());
+    ASSERT_TRUE(StartBasket());
+    session().basketNotEmpty = false;
+    session().partner = Partner{};
+  }
   // What a restart does with the shop as it is on disk now.
   static void Restart() {
     StopStockJournal();
@@ -257,24 +269,13 @@ TEST_F(RecoveryTest, FullDiskWhileALineIsEnteredKeepsTheStock) {
 // The power goes at every write of a sale, from the first line to the
 // printed receipt; the next start leaves a consistent shop every time.
 TEST_F(RecoveryTest, PowerCutAtEveryWriteOfASale) {
-  const fs::path shop = dir_;
   const fs::path clean = dir_.string() + ".clean";
   fs::remove_all(clean);
-  fs::copy(shop, clean, fs::copy_options::recursive);
+  fs::copy(dir_, clean, fs::copy_options::recursive);
   int completed = 0;
   const int steps = faults::CutAtEveryStep(
       faults::CutKind::DiscardAll,
-      [&] {
-        StopStockJournal();
-        EndSaleJournal();
-        for (const auto& e : fs::directory_iterator(shop)) fs::remove_all(e.path());
-        fs::copy(clean, shop, fs::copy_options::recursive);
-        ArticleFile() = dos::RecordFile();
-        ASSERT_TRUE(OpenEventLog());
-        ASSERT_TRUE(StartBasket());
-        session().basketNotEmpty = false;
-        session().partner = Partner{};
-      },
+      [&] { FreshShop(clean); },
       [&] { SellTwoAndCheckOut(); },
       [&](bool done) {
         completed += done ? 1 : 0;
@@ -290,19 +291,11 @@ TEST_F(RecoveryTest, PowerCutAtEveryWriteOfASale) {
 // of it (a message, a refused sale, or its end), the shop is consistent after
 // the next start.
 TEST_F(RecoveryTest, FullDiskAtEveryWriteOfASale) {
-  const fs::path shop = dir_;
   const fs::path clean = dir_.string() + ".clean";
   fs::remove_all(clean);
-  fs::copy(shop, clean, fs::copy_options::recursive);
+  fs::copy(dir_, clean, fs::copy_options::recursive);
   for (int n = 1; n < 200; ++n) {
-    StopStockJournal();
-    EndSaleJournal();
-    for (const auto& e : fs::directory_iterator(shop)) fs::remove_all(e.path());
-    fs::copy(clean, shop, fs::copy_options::recursive);
-    ArticleFile() = dos::RecordFile();
-    ASSERT_TRUE(OpenEventLog());
-    ASSERT_TRUE(StartBasket());
-    session().basketNotEmpty = false;
+    FreshShop(clean);
     faults::Start();
     faults::FailNth(dos::FileOp::Write, n);
     bool ended = false;
