@@ -15,6 +15,9 @@ namespace verkado {
 // The user list holds the access codes: created readable by the owner only.
 inline constexpr unsigned kUserFileMode = 0600;
 
+// Record 0 is the master user, the one setup lets in.
+inline constexpr int64_t kMasterUserIndex = 0;
+
 dos::RecordFile& UserFile();  // the user list, held open by both programs
 // Opens "usrdat.SDB", creating it empty (mode 0600) when it cannot be
 // opened; `created` tells the caller to log it. False when neither works.

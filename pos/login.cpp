@@ -121,10 +121,11 @@ std::string AskCode() {
   return code;
 }
 
-void AcceptUser(std::string_view name, const UserRecord& user) {
+void AcceptUser(std::string_view name, const UserRecord& user, int64_t index) {
   SessionState& st = session();
   SetCurrentUser(name);
   st.currentUserNumber = user.number;
+  st.currentUserIndex = index;
   LogEvent("000", "Benutzer angemeldet", "");
   st.loginFailed = false;
   st.userActive = true;
@@ -167,7 +168,7 @@ bool CheckCodes(std::string_view name) {
     if (!UserNameMatches(user, name)) continue;
     found = true;
     if (UserCodeMatches(user, AskCode())) {
-      AcceptUser(name, user);
+      AcceptUser(name, user, i);
     } else {
       RefuseCode();
     }
@@ -179,6 +180,7 @@ void EndWithoutUser() {
   SessionState& st = session();
   st.loginFailed = true;
   st.userActive = false;
+  st.currentUserIndex = -1;
   SetCurrentUser(kNoUserName);
   WriteUserField("Kein Benutzer!", true);
   LogEvent("100", "Benutzer ohne Anmeldung", "");
@@ -319,6 +321,7 @@ void Logout() {
   st.userActive = false;
   SetCurrentUser(kNoUserName);
   st.currentUserNumber.clear();
+  st.currentUserIndex = -1;
   ClearDialogArea();
   WriteUserField("Kein Benutzer!", true);
   LogEvent("000", "Benutzer abgemeldet", "");

@@ -26,6 +26,7 @@ struct SessionState {
   int mode = ModeSale;
   std::string currentUserName = "Kein Benutzer";
   std::string currentUserNumber;
+  int64_t currentUserIndex = -1;  // record of the logged-in user in "usrdat.SDB", -1 none
   std::string currentLoginTime;
   bool userActive = false;
   bool goodsReceiptActive = false;

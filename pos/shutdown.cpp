@@ -7,10 +7,12 @@
 
 #include "common/articles.h"
 #include "common/basket.h"
+#include "common/handover.h"
 #include "common/log.h"
 #include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
+#include "common/users.h"
 #include "platform/console.h"
 #include "pos/login.h"
 #include "pos/main_loop.h"
@@ -89,6 +91,12 @@ void EndTill(bool setup) {
   if (!ConfirmEnd()) return;
   EndSaleJournal();  // the basket's stock is back: nothing is left to recover
   st.endRequested = true;
+  // Only the master's Ctrl+F10 lets setup skip its identification.
+  if (setup && st.currentUserIndex == kMasterUserIndex) {
+    WriteMasterHandover();
+  } else {
+    DropMasterHandover();
+  }
   BasketFile().Close();  // it stays on disk; the next start empties it
   if (!setup && settings().tagesabschluss) CallRoutine(Routines().dailyClose);
   Logout();

@@ -1,0 +1,65 @@
+// Owner-only files and the system's random source.
+#include "platform/private_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+};
+
+bool ReadAll(int fd, std::span<uint8_t> out) {
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RandomBytes(std::span<uint8_t> out) {
+  const Fd source(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+  return source.fd >= 0 && ReadAll(source.fd, out);
+}
+
+bool WritePrivateFile(std::string_view name, std::string_view content) {
+  const std::string path = dos::PathForCreate(name);
+  ::unlink(path.c_str());
+  const Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (file.fd < 0) return false;
+  const ssize_t n = ::write(file.fd, content.data(), content.size());
+  return n == static_cast<ssize_t>(content.size()) && ::fsync(file.fd) == 0;
+}
+
+bool ReadPrivateFile(std::string_view name, std::string& content, size_t maxSize) {
+  const std::string path = dos::ExistingPath(name);
+  if (path.empty()) return false;
+  const Fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (file.fd < 0 || ::fstat(file.fd, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) return false;
+  if (st.st_size < 0 || static_cast<size_t>(st.st_size) > maxSize) return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  if (!ReadAll(file.fd, bytes)) return false;
+  content.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// Small files only their owner may read or write: random bytes from the
+// system and the files that carry them.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Fills `out` from the system's random source; false when it cannot.
+bool RandomBytes(std::span<uint8_t> out);
+// Creates `name` anew (any old file of that name removed first), readable
+// and writable by the owner only, with `content`, flushed to disk.
+bool WritePrivateFile(std::string_view name, std::string_view content);
+// The content of `name` when it is a regular file (not a link) of the
+// current user that nobody else may read or write, and at most `maxSize`
+// bytes long; false otherwise.
+bool ReadPrivateFile(std::string_view name, std::string& content, size_t maxSize);
+
+}  // namespace platform

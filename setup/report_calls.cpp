@@ -1,0 +1,44 @@
+// The menu's way into the report library (generator, viewer, printer, event
+// log view, stock report). That library is not part of the build yet: until
+// it is, these entries show nothing. Each body names the call it gets.
+#include "common/filenames.h"
+#include "common/users.h"
+#include "platform/files.h"
+#include "setup/setup.h"
+
+namespace verkado {
+
+bool ReportStoreExists() {
+  dos::TextFile store;
+  return store.OpenRead(files::kReportStore);
+}
+
+void MenuMonthlyReport() {
+  // MakeReport(MonthlyReport); ShowReport();
+}
+
+// The employee report reads the user list itself: setup's handle is closed
+// meanwhile and open again afterwards.
+void MenuEmployeeReport() {
+  CloseUserFile();
+  // MakeReport(EmployeeReport); ShowReport();
+  ReopenSetupUserFile();
+}
+
+void MenuWorkingTimeReport() {
+  // MakeReport(WorkingTimeReport); ShowReport();
+}
+
+void MenuPrintLastReport() {
+  // PrintReport();
+}
+
+void MenuEventLogView() {
+  // LoadEventLogView(); ShowReport();
+}
+
+void MenuStockReport() {
+  // LIEFERCheck(); ShowReport();
+}
+
+}  // namespace verkado

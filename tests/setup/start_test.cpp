@@ -1,0 +1,163 @@
+// The start of setup: the identification against record 0, the hand-over
+// from the till that lets "/master" skip it, and the files opened at start.
+#include <sys/stat.h>
+
+#include "common/handover.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/private_files.h"
+#include "tests/setup/setup_fixture.h"
+
+namespace setuptest {
+namespace {
+
+using namespace verkado;
+using platform::key::Left;
+
+// Left from menu 1 lands on ENDE, Enter there ends setup.
+void PushLeave() {
+  SetupTest::Arrow(Left);
+  platform::headless::PushKey(13);
+}
+
+struct IdentCase {
+  const char* what;
+  std::vector<UserRecord> users;
+  std::vector<std::string> typed;  // each followed by Enter
+  int exitCode;
+};
+
+class Identification : public SetupTest, public ::testing::WithParamInterface<IdentCase> {};
+
+TEST_P(Identification, EndsAsExpected) {
+  const IdentCase& c = GetParam();
+  WriteUsers(c.users);
+  for (const std::string& t : c.typed) Type(t);
+  if (c.exitCode == 0) PushLeave();
+  EXPECT_EQ(Run(), c.exitCode) << c.what;
+  EXPECT_EQ(platform::headless::PendingKeys(), 0u) << c.what;
+  if (c.exitCode == 3) {
+    EXPECT_EQ(Row(1), std::string(80, ' ')) << c.what;
+  } else {
+    EXPECT_EQ(Text(1, 1, 34), "Setup wurde ordnungsgem\x84\xe1 beendet!") << c.what;
+  }
+}
+
+const std::vector<UserRecord> kEmptyCode = {{"0", "Anna", "Meier", ""}};
+
+// A wrong name goes back to the name without asking the code; a wrong code
+// goes back to the name; only the empty name leaves (exit code 3).
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Identification,
+    ::testing::Values(IdentCase{"empty name", kUsers, {""}, 3},
+                      IdentCase{"master in any case", kUsers, {"mEIER", "1000"}, 0},
+                      IdentCase{"code letters in any case", {{"0", "A", "Meier", "ab1"}}, {"meier", "AB1"}, 0},
+                      IdentCase{"wrong name", kUsers, {"Schulz", ""}, 3},
+                      IdentCase{"wrong code", kUsers, {"Meier", "2000", ""}, 3},
+                      IdentCase{"longer code", kUsers, {"Meier", "10000", ""}, 3},
+                      IdentCase{"second try", kUsers, {"Meier", "9", "Meier", "1000"}, 0},
+                      IdentCase{"empty code never", kEmptyCode, {"Meier", "", ""}, 3},
+                      IdentCase{"empty user file", {}, {"Meier", ""}, 3}));
+
+TEST_F(SetupTest, WrongNameShowsTheErrorInLightRed) {
+  WriteUsers(kUsers);
+  Type("Nobody");  // the keys run out while the form asks again
+  EXPECT_EQ(Run(), -1);
+  // The form is drawn again over the message: the name row is empty again.
+  EXPECT_EQ(Text(28, 10, 24), "SETUP \xf0\xc4 Identifikation ");
+  EXPECT_EQ(platform::CellAt(28, 10).attr, Attr(15, 4));
+  EXPECT_EQ(Text(28, 11, 24), "NAME:                   ");
+  EXPECT_EQ(platform::CellAt(28, 11).attr, Attr(14, 1));
+}
+
+TEST_F(SetupTest, MissingUserAndCustomerFilesAreCreatedEmpty) {
+  Type("");
+  EXPECT_EQ(Run(), 3);
+  EXPECT_EQ(dos::FileSize("usrdat.SDB"), 0);
+  EXPECT_EQ(dos::FileSize("kunden.sdb"), 0);
+  EXPECT_FALSE(dos::FileExists("ABASE.SDB"));  // not created at start
+}
+
+// --- "/master" and the hand-over ---
+
+class Handover : public SetupTest {
+ protected:
+  void SetUp() override {
+    SetupTest::SetUp();
+    WriteUsers(kUsers);
+  }
+  static int64_t Now() { return ClockSeconds(platform::Now()); }
+  static void WriteHandover(int64_t written) {
+    ASSERT_TRUE(platform::WritePrivateFile(kHandoverFileName,
+                                           HandoverText(written, std::string(32, 'a'))));
+  }
+};
+
+TEST_F(Handover, TheTillsHandoverLetsMasterSkipTheIdentificationOnce) {
+  ASSERT_TRUE(WriteMasterHandover());
+  PushLeave();
+  EXPECT_EQ(Run({"/master"}), 0);
+  EXPECT_FALSE(dos::FileExists(kHandoverFileName));
+  // The second start finds none: the identification comes.
+  Type("");
+  EXPECT_EQ(Run({"/master"}), 3);
+}
+
+TEST_F(Handover, WithoutAFreshPrivateHandoverMasterAsksTheIdentification) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int64_t age;  // seconds; < 0: no file
+    unsigned mode;
+  };
+  const Case cases[] = {
+      {"no hand-over", {"/master"}, -1, 0600},
+      {"upper case switch", {"/MASTER"}, 0, 0600},
+      {"no switch", {}, 0, 0600},
+      {"too old", {"/master"}, kHandoverSeconds + 1, 0600},
+      {"readable by others", {"/master"}, 0, 0644},
+  };
+  for (const Case& c : cases) {
+    if (c.age >= 0) {
+      WriteHandover(Now() - c.age);
+      ASSERT_EQ(::chmod(dos::ExistingPath(kHandoverFileName).c_str(), c.mode), 0);
+    }
+    Type("");
+    EXPECT_EQ(Run(c.args), 3) << c.what;
+    EXPECT_FALSE(dos::FileExists(kHandoverFileName)) << c.what;  // used up either way
+  }
+}
+
+TEST_F(Handover, AFileWrittenAMinuteAgoStillCounts) {
+  WriteHandover(Now() - 60);
+  PushLeave();
+  EXPECT_EQ(Run({"/master"}), 0);
+}
+
+TEST(HandoverText, OnlyTheWellFormedFreshTextIsValid) {
+  const std::string hex(32, '0');
+  EXPECT_TRUE(HandoverValid(HandoverText(1000, hex), 1000));
+  EXPECT_TRUE(HandoverValid(HandoverText(1000, hex), 1000 + kHandoverSeconds));
+  EXPECT_FALSE(HandoverValid(HandoverText(1000, hex), 1001 + kHandoverSeconds));
+  EXPECT_FALSE(HandoverValid(HandoverText(1001, hex), 1000));  // from the future
+  EXPECT_FALSE(HandoverValid(HandoverText(1000, std::string(31, '0')), 1000));
+  EXPECT_FALSE(HandoverValid(HandoverText(1000, std::string(32, 'X')), 1000));
+  EXPECT_FALSE(HandoverValid("", 1000));
+  EXPECT_FALSE(HandoverValid("VERKADO-SETUP " + hex + " 1000x\n", 1000));
+}
+
+TEST(HandoverText, TwoHandoversDiffer) {
+  verkado::testing::TempDir dir;
+  ASSERT_TRUE(WriteMasterHandover());
+  const std::string first = verkado::testing::Slurp(dos::ExistingPath(kHandoverFileName));
+  ASSERT_TRUE(WriteMasterHandover());
+  const std::string second = verkado::testing::Slurp(dos::ExistingPath(kHandoverFileName));
+  EXPECT_NE(first, second);
+  struct stat st {};
+  ASSERT_EQ(::stat(dos::ExistingPath(kHandoverFileName).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+}  // namespace
+}  // namespace setuptest

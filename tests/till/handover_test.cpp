@@ -1,0 +1,52 @@
+// Ctrl+F10 hands over to setup: only the master's leaves the one-time file
+// that lets "setup /master" skip the identification.
+#include <sys/stat.h>
+
+#include "common/handover.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "till_fixture.h"
+
+namespace tilltest {
+namespace {
+
+using namespace platform;
+
+bool HandoverThere() { return dos::FileExists(verkado::kHandoverFileName); }
+
+TEST_F(TillTest, MastersCtrlF10LeavesAFreshPrivateHandover) {
+  PrepareShop();
+  WriteUsers(kUsers);
+  PushLogin("1000");
+  headless::PushExtended(key::CtrlF1 + 9);
+  EXPECT_EQ(Run(), 0);
+  ASSERT_TRUE(HandoverThere());
+  const std::string path = dos::ExistingPath(verkado::kHandoverFileName);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  dos::TextFile f;
+  ASSERT_TRUE(f.OpenRead(path));
+  std::string line;
+  ASSERT_TRUE(f.ReadLine(line));
+  EXPECT_TRUE(verkado::HandoverValid(line + "\n", verkado::ClockSeconds(Now())));
+}
+
+// An old hand-over is there; the end takes it away.
+void EndWithoutHandover(TillTest& t, const std::string& code, int downs, unsigned char endKey) {
+  TillTest::PrepareShop();
+  TillTest::WriteUsers(kUsers);
+  ASSERT_TRUE(verkado::WriteMasterHandover());
+  TillTest::PushLogin(code, downs);
+  headless::PushExtended(endKey);
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_FALSE(HandoverThere());
+}
+
+TEST_F(TillTest, NoHandoverForACashiersCtrlF10) { EndWithoutHandover(*this, "2000", 1, key::CtrlF1 + 9); }
+
+TEST_F(TillTest, NoHandoverForTheMastersPlainEnd) { EndWithoutHandover(*this, "1000", 0, key::F10); }
+
+}  // namespace
+}  // namespace tilltest
