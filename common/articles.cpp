@@ -18,7 +18,10 @@ uint64_t& generation() {
   return g;
 }
 void Changed() { ++generation(); }
+ArticleWriteWatcher watcher = nullptr;
 }  // namespace
+
+void SetArticleWriteWatcher(ArticleWriteWatcher w) { watcher = w; }
 
 uint64_t ArticleGeneration() { return generation(); }
 void NoteArticleFileOpened() { Changed(); }
@@ -54,6 +57,7 @@ ArticleRecord ReadArticle(int64_t index) {
 }
 
 void WriteArticle(int64_t index, const ArticleRecord& article) {
+  if (watcher != nullptr && index < ArticleCount()) watcher(ReadArticle(index), article);
   Changed();
   ArticleFile().Write(index, Encode(article));
 }

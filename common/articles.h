@@ -20,6 +20,13 @@ int64_t ArticleCount();
 ArticleRecord ReadArticle(int64_t index);
 void WriteArticle(int64_t index, const ArticleRecord& article);
 
+// Called by WriteArticle, before the write, with the record as it is on disk
+// and as it will be. The till's sale journal watches stock changes through it
+// (every stock change of a sale, whoever makes it); it may throw, and then
+// nothing is written. nullptr: nobody watches.
+using ArticleWriteWatcher = void (*)(const ArticleRecord& before, const ArticleRecord& after);
+void SetArticleWriteWatcher(ArticleWriteWatcher watcher);
+
 // Changes with every write, promotion, open and create made through this
 // unit, so in-memory copies of the master can tell that they are stale.
 // Writes must not bypass these functions while such a copy is in use.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/basket.h"
+#include "common/log.h"
 #include "common/texts.h"
 #include "platform/console.h"
 
@@ -21,23 +22,15 @@ bool AllDigits(std::string_view s) {
   return true;
 }
 
+// "00000041/2000": eight digits, a slash, a four-digit year.
+bool ReadableBookingNumber(std::string_view n) {
+  return n.size() == 13 && AllDigits(n.substr(0, 8)) && n[8] == '/' && AllDigits(n.substr(9, 4));
+}
+
 std::string ZeroFilled(int64_t n, size_t width) {
   std::string s = std::to_string(n);
   if (s.size() < width) s.insert(0, width - s.size(), '0');
   return s;
-}
-
-bool OpenOrCreateCashBook(dos::RecordFile& book) {
-  if (book.Open(kCashBook, CashBookRecord::kSize)) return true;
-  if (book.Create(kCashBook, CashBookRecord::kSize)) {
-    // The new name must survive a power cut as well as the bookings in it.
-    if (!dos::SyncDir()) dos::RunTimeError(dos::DiskWriteError, book.Path());
-    return true;
-  }
-  platform::WriteLn();
-  platform::WriteLn("VerkReports: Fehler bei der Dateierstellung [Cbase2.SDB]");
-  platform::WriteLn();
-  return false;
 }
 
 std::vector<BasketRecord> SaleLines() {
@@ -63,43 +56,79 @@ int32_t BookingSequence(std::string_view bookingNumber) {
   return AllDigits(head) ? static_cast<int32_t>(std::stol(std::string(head))) : 0;
 }
 
-bool BookBasket(std::string_view sign, std::string_view receiptNumber) {
-  dos::RecordFile book;
-  if (!OpenOrCreateCashBook(book)) return false;
-  const int64_t count = book.Count();
-  int64_t next = 0;
-  std::string lastYear;
-  if (count > 0) {
-    std::array<uint8_t, CashBookRecord::kSize> last{};
-    book.Read(count - 1, last);
-    const CashBookRecord previous = Decode<CashBookRecord>(last);
-    next = int64_t{BookingSequence(previous.bookingNumber)} + 1;
-    lastYear = previous.bookingNumber.size() > 9 ? previous.bookingNumber.substr(9, 4) : "";
-  }
-  platform::DateTime now = platform::Now();
+bool OpenCashBook(dos::RecordFile& book) {
+  if (book.Open(kCashBook, CashBookRecord::kSize)) return true;
+  if (!book.Create(kCashBook, CashBookRecord::kSize)) return false;
+  // The new name must survive a power cut as well as the bookings in it.
+  if (!dos::SyncDir()) dos::RunTimeError(dos::DiskWriteError, book.Path());
+  return true;
+}
+
+BookingPlan PlanBookings(dos::RecordFile& book, const std::vector<BasketRecord>& lines,
+                         std::string_view sign, std::string_view receiptNumber,
+                         platform::DateTime now) {
   if (now.year < 1999) now.year = 1999;
   const std::string year = ZeroFilled(now.year, 4);
-  if (count == 0) lastYear = year;
-  if (lastYear != year) next = 0;
-
+  BookingPlan plan;
+  plan.firstIndex = book.Count();
+  int64_t next = 0;
+  // The last readable number counts; damaged records after it are passed.
+  for (int64_t i = plan.firstIndex - 1; i >= 0; --i) {
+    std::array<uint8_t, CashBookRecord::kSize> bytes{};
+    book.Read(i, bytes);
+    const CashBookRecord previous = Decode<CashBookRecord>(bytes);
+    if (ReadableBookingNumber(previous.bookingNumber)) {
+      if (previous.bookingNumber.substr(9, 4) == year) next = int64_t{BookingSequence(previous.bookingNumber)} + 1;
+      break;
+    }
+    LogEvent("001", "FEHLER: CBASE2.SDB Satz beschaedigt, Nr.:", std::to_string(i + 1));
+  }
   CashBookRecord booking;
   booking.sign = std::string(sign);
   booking.date = DateText(now);
   booking.time = TimeText(now);
   booking.receiptNumber = std::string(receiptNumber);
-  std::vector<uint8_t> block;
-  for (const BasketRecord& line : SaleLines()) {
+  for (const BasketRecord& line : lines) {
+    if (IsCancelledLine(line)) continue;
     booking.bookingNumber = ZeroFilled(next++, 8) + "/" + year;
     booking.amount = line.lineTotal;
     booking.vatRate = line.vatRate;
     booking.quantity = line.quantity;
     booking.text = line.name;
-    const auto bytes = Encode(booking);
-    block.insert(block.end(), bytes.begin(), bytes.end());
+    plan.records.push_back(booking);
   }
-  // One write for the whole sale, on disk before the sale counts as booked.
-  book.AppendBlock(block);
+  return plan;
+}
+
+int AppendBookings(dos::RecordFile& book, const BookingPlan& plan) {
+  std::vector<uint8_t> block;
+  int64_t at = plan.firstIndex;
+  const int64_t count = book.Count();
+  for (const CashBookRecord& record : plan.records) {
+    const auto bytes = Encode(record);
+    if (at < count) {
+      // Already there (an earlier attempt got this far): never twice.
+      ++at;
+      continue;
+    }
+    block.insert(block.end(), bytes.begin(), bytes.end());
+    ++at;
+  }
+  // One write for what is missing, on disk before the sale counts as booked.
+  if (!block.empty()) book.AppendBlock(block);
   book.Sync();
+  return static_cast<int>(block.size() / CashBookRecord::kSize);
+}
+
+bool BookBasket(std::string_view sign, std::string_view receiptNumber) {
+  dos::RecordFile book;
+  if (!OpenCashBook(book)) {
+    platform::WriteLn();
+    platform::WriteLn("VerkReports: Fehler bei der Dateierstellung [Cbase2.SDB]");
+    platform::WriteLn();
+    return false;
+  }
+  AppendBookings(book, PlanBookings(book, SaleLines(), sign, receiptNumber, platform::Now()));
   book.Close();
   return true;
 }

@@ -113,12 +113,17 @@ void LogFileError(int kind) {
   static constexpr std::string_view lines[] = {
       "FEHLER: Datei erzeugen", "FEHLER: Datei oeffnen", "FEHLER: Datei loeschen",
       "FEHLER: Datei umbenennen"};
+  LogErrorText(kind >= 0 && kind <= 3 ? lines[kind] : std::string_view());
+}
+
+// An empty line writes nothing but still creates the file, as an unknown kind does.
+void LogErrorText(std::string_view line) {
   LogState& s = state();
   dos::TextFile f;
   bool ok = f.OpenAppend(files::kErrorLog) || f.Create(files::kErrorLog);
   if (ok) {
     try {
-      if (kind >= 0 && kind <= 3) f.WriteLine(lines[kind]);
+      if (!line.empty()) f.WriteLine(line);
       f.Close();
     } catch (const dos::IoError&) {
       ok = false;

@@ -31,6 +31,8 @@ std::string EventLine(std::string_view code, std::string_view action, std::strin
 void CloseEventLog();
 bool EventLogOpen();
 void LogFileError(int kind);
+// One line of our own in "fehler.txt", for failures the fixed kinds do not name.
+void LogErrorText(std::string_view line);
 void ShowErrorCode(int code);
 std::string ErrorCodeText(int code);  // "" outside 1..22
 

@@ -114,25 +114,34 @@ bool EnsureTurnoverFile() {
   return true;
 }
 
-void AddSaleToTurnover(double saleTotal, std::string_view userNumber) {
-  if (!EnsureTurnoverFile()) return;
+std::vector<RecordChange> PlanTurnover(double saleTotal, std::string_view userNumber, std::string_view today) {
   dos::RecordFile& file = TurnoverFile();
-  const std::string today = DateText();
-  std::array<uint8_t, UserTurnoverRecord::kSize> bytes{};
-  for (int64_t i = 0, n = file.Count(); i < n; ++i) {
-    file.Read(i, bytes);
-    UserTurnoverRecord record = Decode<UserTurnoverRecord>(bytes);
+  std::vector<RecordChange> changes;
+  std::vector<uint8_t> bytes;
+  file.ReadBlock(0, file.Count(), bytes);
+  for (size_t at = 0; at < bytes.size(); at += UserTurnoverRecord::kSize) {
+    const Bytes old = Bytes(bytes).subspan(at, UserTurnoverRecord::kSize);
+    UserTurnoverRecord record = Decode<UserTurnoverRecord>(old);
     if (record.userNumber != userNumber) continue;
     if (record.date != today) {
-      record.date = today;
+      record.date = std::string(today);
       record.turnover = saleTotal;
       record.salesCount = 1;
     } else {
       record.turnover += saleTotal;
       record.salesCount = static_cast<int16_t>(record.salesCount + 1);
     }
-    file.Write(i, Encode(record));
+    const auto after = Encode(record);
+    changes.push_back({static_cast<int64_t>(at / UserTurnoverRecord::kSize), std::vector<uint8_t>(old.begin(), old.end()),
+                       std::vector<uint8_t>(after.begin(), after.end())});
   }
+  return changes;
+}
+
+void AddSaleToTurnover(double saleTotal, std::string_view userNumber) {
+  if (!EnsureTurnoverFile()) return;
+  dos::RecordFile& file = TurnoverFile();
+  for (const RecordChange& c : PlanTurnover(saleTotal, userNumber, DateText())) file.Write(c.index, c.after);
   file.Close();
 }
 

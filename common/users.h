@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/log.h"
 #include "common/records.h"
@@ -40,6 +41,15 @@ bool EnsureTurnoverFile();
 // Adds one sale of the user `userNumber` to today's totals, starting them
 // afresh when the record still carries an older day. Closes the file.
 void AddSaleToTurnover(double saleTotal, std::string_view userNumber);
+
+// One record as it is and as it is to become.
+struct RecordChange {
+  int64_t index = 0;
+  std::vector<uint8_t> before, after;
+};
+// What AddSaleToTurnover would write, read from the open TurnoverFile()
+// (after EnsureTurnoverFile); nothing is written.
+std::vector<RecordChange> PlanTurnover(double saleTotal, std::string_view userNumber, std::string_view today);
 
 int32_t ParseTime(std::string_view hhmmss);
 std::string FormatDuration(int32_t seconds);  // a negative total gives "00:00:00"

@@ -6,10 +6,14 @@
 
 #include "common/articles.h"
 #include "common/basket.h"
+#include "common/log.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/sound.h"
 #include "pos/sale.h"
+#include "pos/sale_journal.h"
 #include "pos/session.h"
 
 namespace verkado {
@@ -85,6 +89,33 @@ void SettleLine(BasketRecord& line, int quantity) {
   }
 }
 
+// A line that cannot be stored must not keep its stock either.
+void LineNotStored(size_t mark, const std::string& why) {
+  UndoStockChangesSince(mark);
+  LogErrorText("FEHLER: Artikel nicht in den Warenkorb aufgenommen (" + why + ")");
+  ClearMessageRow();
+  const std::string text = "FEHLER: Artikel nicht aufgenommen, Bestand unver\x84ndert! (" + why + ")";
+  At(1, 7, platform::White, platform::Magenta, text.substr(0, 76));
+  AttentionTone();
+}
+
+// Stock, promotion and the basket line; a write that fails (a full disk, a
+// basket that cannot be rewritten) leaves the stock as it was and says so.
+bool StoreLine(BasketRecord& line, int quantity, double price) {
+  const size_t mark = StockChangeMark();
+  try {
+    if (price >= 0) SettleLine(line, quantity);
+    if (!InsertBasketLine(line)) {
+      LineNotStored(mark, "KORB.TMP");
+      return false;
+    }
+  } catch (const dos::IoError& e) {
+    LineNotStored(mark, "Fehler " + std::to_string(e.code));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void AddArticleToBasket() {
@@ -109,8 +140,7 @@ void AddArticleToBasket() {
   BasketRecord& line = st.pendingLine;
   line.quantity = static_cast<int16_t>(quantity);
   line.lineTotal = quantity * price;
-  if (price >= 0) SettleLine(line, quantity);
-  InsertBasketLine(line);
+  if (!StoreLine(line, quantity, price)) return;
   st.basketNotEmpty = true;
   ClearMessageRow();
 }

@@ -1,6 +1,10 @@
 // The daily and monthly booking files (CSV) in the year and month
 // directories below the shop directory, and the monthly mirror on drive A:.
+#include "pos/booking_files.h"
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -47,50 +51,87 @@ std::string BookingDirectory(const platform::DateTime& now) {
   return month + "/";
 }
 
-std::string BookingLine(const BasketRecord& line, bool staff) {
-  const platform::DateTime now = platform::Now();
+std::string BookingLine(const BasketRecord& line, bool staff, const platform::DateTime& now) {
   const std::string text = ((staff ? "Personalkauf " : "Verkauf ") + line.name).substr(0, 45);
   return DateText(now) + ";" + TimeText(now) + ";" + text + ";" +
          std::to_string(line.vatRate).substr(0, 2) + ";" + std::to_string(line.quantity) + ";" +
          AmountText(line.lineTotal) + ";";
 }
 
-void WriteBookingFile(const std::string& path, const std::string& shownName, const std::string& kind,
-                      const std::string& failure, const std::vector<BasketRecord>& lines) {
-  dos::TextFile file;
-  if (!file.OpenAppend(path)) {
-    if (!file.Create(path)) {
-      LogEvent("001", failure + shownName, "");
-      return;
-    }
-    file.WriteLine("Datum;Buchungszeit;Artikel;Mwst;St\x81" "ckzahl;Summe;");
-    LogEvent("001", kind + ": Datei erstellt:" + shownName, "");
-  }
-  const bool staff = session().staffPurchase;
-  for (const BasketRecord& line : lines) file.WriteLine(BookingLine(line, staff));
-  file.Sync();
-  file.Close();
+constexpr std::string_view kHeader = "Datum;Buchungszeit;Artikel;Mwst;St\x81" "ckzahl;Summe;";
+
+BookingFileAppend Plan(const std::string& path, const std::string& shownName, const std::string& kind,
+                       const std::string& failure, const std::string& lines) {
+  BookingFileAppend f{path, shownName, kind, failure, dos::FileSize(path), ""};
+  // A file left empty by a crash still gets its header.
+  if (f.sizeBefore <= 0) f.text = std::string(kHeader) + "\r\n";
+  f.text += lines;
+  return f;
+}
+
+// The bytes of the file from `offset` on, at most `limit` of them.
+std::string FileTail(const std::string& path, int64_t offset, size_t limit) {
+  std::ifstream in(dos::ExistingPath(path), std::ios::binary);
+  in.seekg(offset);
+  std::string s(limit, '\0');
+  in.read(s.data(), static_cast<std::streamsize>(limit));
+  s.resize(static_cast<size_t>(in.gcount()));
+  return s;
 }
 
 }  // namespace
 
-void WriteBookingFiles() {
-  const platform::DateTime now = platform::Now();
+std::vector<BookingFileAppend> PlanBookingFiles(const std::vector<BasketRecord>& lines, bool staff,
+                                                const platform::DateTime& now) {
   const std::string dir = BookingDirectory(now);
   const std::string daily = "BD" + TwoDigits(now.day) + TwoDigits(now.month) + TwoDigits(now.year % 100) + ".csv";
   const std::string monthly = "BM" + TwoDigits(now.month) + TwoDigits(now.year % 100) + ".csv";
-  const std::vector<BasketRecord> lines = SaleLines();
-  WriteBookingFile(dir + daily, daily, "Tagesbuchung", "Tagesbuchung: DATEIFEHLER!!!:", lines);
-  WriteBookingFile(dir + monthly, monthly, "Monatsbuchung", "Monatsbuchung: DATEIFEHLER!!!:", lines);
-  if (!settings().spiegeldisk) return;
+  std::string text;
+  for (const BasketRecord& line : lines) text += BookingLine(line, staff, now) + "\r\n";
+  std::vector<BookingFileAppend> files;
+  files.push_back(Plan(dir + daily, daily, "Tagesbuchung", "Tagesbuchung: DATEIFEHLER!!!:", text));
+  files.push_back(Plan(dir + monthly, monthly, "Monatsbuchung", "Monatsbuchung: DATEIFEHLER!!!:", text));
+  if (!settings().spiegeldisk) return files;
   const std::string mirrorName = "A:\\" + monthly;
   const auto driveA = platform::DriveAPath();
   if (!driveA) {
-    LogEvent("001", "Monatsbuchung: [A:\\] DATEIFEHLER!!!:" + mirrorName, "");
-    return;
+    // No drive A: the failure is logged in its turn, after the other files.
+    files.push_back({"", mirrorName, "Monatsbuchung", "Monatsbuchung: [A:\\] DATEIFEHLER!!!:", -1, text});
+    return files;
   }
-  WriteBookingFile(*driveA + "/" + monthly, mirrorName, "Monatsbuchung",
-                   "Monatsbuchung: [A:\\] DATEIFEHLER!!!:", lines);
+  files.push_back(Plan(*driveA + "/" + monthly, mirrorName, "Monatsbuchung", "Monatsbuchung: [A:\\] DATEIFEHLER!!!:", text));
+  return files;
+}
+
+bool ApplyBookingFile(const BookingFileAppend& f) {
+  if (f.path.empty()) {
+    LogEvent("001", f.failure + f.shownName, "");
+    return false;
+  }
+  const int64_t base = std::max<int64_t>(f.sizeBefore, 0);
+  const int64_t size = dos::FileSize(f.path);
+  const std::string there = size > base ? FileTail(f.path, base, f.text.size()) : "";
+  if (size >= 0 && (size < base || f.text.compare(0, there.size(), there) != 0)) {
+    // Someone else's bytes where the sale's lines belong: nothing is added.
+    LogEvent("001", f.failure + f.shownName, "");
+    return false;
+  }
+  if (there.size() == f.text.size()) return false;
+  dos::TextFile file;
+  if (!(size >= 0 && file.OpenAppend(f.path)) && !file.Create(f.path)) {
+    LogEvent("001", f.failure + f.shownName, "");
+    return false;
+  }
+  file.Write(std::string_view(f.text).substr(there.size()));
+  file.Sync();
+  file.Close();
+  if (f.sizeBefore <= 0 && there.empty()) LogEvent("001", f.kind + ": Datei erstellt:" + f.shownName, "");
+  return true;
+}
+
+void WriteBookingFiles() {
+  for (const BookingFileAppend& f : PlanBookingFiles(SaleLines(), session().staffPurchase, platform::Now()))
+    ApplyBookingFile(f);
 }
 
 }  // namespace verkado

@@ -12,12 +12,15 @@
 #include "common/log.h"
 #include "common/screen.h"
 #include "common/settings.h"
+#include "common/texts.h"
 #include "common/users.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/sound.h"
+#include "pos/booking_files.h"
 #include "pos/main_screen.h"
 #include "pos/sale.h"
+#include "pos/sale_journal.h"
 #include "pos/session.h"
 
 namespace verkado {
@@ -41,12 +44,82 @@ void TakeDiscountAndPayment() {
   OpenCashDrawer();
 }
 
-void BookSale() {
+// Nothing of the sale was booked: the cashier is told, the logs say why,
+// and the basket stays for another try or for the end of the till.
+void RefuseSale(const std::string& why) {
+  LogEvent("008", "Verkauf nicht gebucht: CBASE2.SDB nicht beschreibbar", why);
+  LogErrorText("FEHLER: Kassenbuch CBASE2.SDB nicht beschreibbar - Verkauf nicht gebucht (" + why + ")");
+  platform::TextBackground(platform::Red);
+  for (int row = 15; row <= 19; ++row) platform::WriteAt(20, row, std::string(43, ' '));
+  platform::TextColor(platform::Yellow);
+  platform::WriteAt(23, 16, "VERKAUF NICHT GEBUCHT! Das Kassen-");
+  platform::WriteAt(23, 17, "buch CBASE2.SDB ist nicht beschreib-");
+  platform::WriteAt(23, 18, "bar. Der Warenkorb bleibt. [Taste]");
+  AttentionTone();
+  if (platform::ReadKey() == 0) platform::ReadKey();
+  KeyClick();
+  session().receiptNumber.clear();
+  session().redraw = true;
+}
+
+// The assigned customer's record as it is and with this sale counted.
+std::vector<RecordChange> PlanCustomer(const platform::DateTime& now) {
+  const SessionState& st = session();
+  const int index = st.partner.customerIndex;
+  if (st.partner.line2.empty() || index < 0 || index >= CustomerFile().Count()) return {};
+  CustomerRecord customer = ReadCustomer(index);
+  const auto before = Encode(customer);
+  customer.totalAmount += st.saleTotal;
+  customer.purchaseCount = static_cast<int16_t>(customer.purchaseCount + 1);
+  customer.lastPurchase = DateText(now);
+  const auto after = Encode(customer);
+  return {{index, {before.begin(), before.end()}, {after.begin(), after.end()}}};
+}
+
+ReceiptCopy ReceiptOfSale(const std::vector<BasketRecord>& lines) {
+  const SessionState& st = session();
+  const Partner& p = st.partner;
+  return {st.receiptNumber, st.saleTotal, st.discountAmount, st.discountPercent, st.amountPaid, st.change,
+          st.exactPayment, st.staffPurchase, p.salutation, p.line2, p.line3, p.line4, p.customerNumberText,
+          lines};
+}
+
+// Everything booking this sale will write, decided before the first write.
+SalePlan PlanSale(dos::RecordFile& book) {
   SessionState& st = session();
-  BasketFile().Close();
+  const platform::DateTime now = platform::Now();
   st.receiptNumber = MakeReceiptNumber();
-  BookBasket(st.currentUserName, st.receiptNumber);
-  if (!BasketFile().Open("Warenkrb.tmp", BasketRecord::kSize)) LogFileError(FileErrorOpen);
+  const std::vector<BasketRecord> lines = SaleLines();
+  SalePlan plan;
+  plan.bookings = PlanBookings(book, lines, st.currentUserName, st.receiptNumber, now);
+  if (settings().abschluss) plan.bookingFiles = PlanBookingFiles(lines, st.staffPurchase, now);
+  plan.customer = PlanCustomer(now);
+  if (!plan.customer.empty()) plan.customerIndex = plan.customer.front().index;
+  if (!st.staffPurchase && EnsureTurnoverFile()) {
+    plan.turnover = PlanTurnover(st.saleTotal, st.currentUserNumber, DateText(now));
+    TurnoverFile().Close();
+  }
+  plan.receipt = ReceiptOfSale(lines);
+  return plan;
+}
+
+// The plan goes to the journal, then the bookings to the cash book; from the
+// first booking on, the sale is booked and the rest follows, now or at the
+// next start. false: no booking reached the cash book; nothing else was
+// written either.
+bool BookSale(dos::RecordFile& book) {
+  const SalePlan plan = PlanSale(book);
+  try {
+    JournalPlan(plan);
+    AppendBookings(book, plan.bookings);
+  } catch (const dos::IoError& e) {
+    if (book.Count() > plan.bookings.firstIndex) throw;  // booked in part: the next start completes it
+    RefuseSale("Schreibfehler " + std::to_string(e.code));
+    return false;
+  }
+  ApplyPlan(book, plan);
+  book.Close();
+  return true;
 }
 
 bool AskPrint() {
@@ -66,21 +139,21 @@ bool AskPrint() {
   return false;
 }
 
-void FinishSale() {
+bool FinishSale(dos::RecordFile& book) {
   SessionState& st = session();
   const Settings& s = settings();
-  BookSale();
-  if (s.abschluss) WriteBookingFiles();
+  if (!BookSale(book)) return false;
   st.redraw = true;
-  if (!st.partner.line2.empty() && st.partner.customerIndex >= 0) RecordPurchase(st.partner.customerIndex, st.saleTotal);
-  if (!st.staffPurchase) AddSaleToTurnover(st.saleTotal, st.currentUserNumber);
   if (s.druckfunktion || AskPrint()) {
     if (st.staffPurchase)
       PrintList();
     else
       PrintReceipt();
   }
+  JournalPrinted();
+  EndSaleJournal();
   DrawFunctionKeyLine();
+  return true;
 }
 
 // Every article whose name is on the order is marked as ordered from the
@@ -117,18 +190,25 @@ void WaitWithChangeShown() {
 
 }  // namespace
 
-void Checkout() {
+bool Checkout() {
   SessionState& st = session();
   ShowAmountLarge(st.saleTotal);
   if (st.mode == ModeSale) {
+    // A sale that cannot be booked is not paid either.
+    dos::RecordFile book;
+    if (!OpenCashBook(book)) {
+      RefuseSale("Fehler " + std::to_string(dos::LastIoCode()));
+      return false;
+    }
     if (!st.staffPurchase) TakeDiscountAndPayment();
-    FinishSale();
+    if (!FinishSale(book)) return false;
   } else if (st.mode == ModeOrder) {
     MarkOrderedArticles();
     PrintList();
   }
   st.partner = Partner{};
   WaitWithChangeShown();
+  return true;
 }
 
 }  // namespace verkado

@@ -19,6 +19,7 @@
 #include "pos/main_screen.h"
 #include "pos/subsystems.h"
 #include "pos/sale.h"
+#include "pos/sale_journal.h"
 #include "pos/session.h"
 #include "pos/shutdown.h"
 #include "pos/till_work.h"
@@ -250,27 +251,36 @@ void MainLoop() {
     st.basketNotEmpty = false;
     DrawMainScreen();
     ShowAmountLarge(0);
+    // A sale that could not be booked goes back to the entry with its basket.
     do {
-      st.entry.clear();
-      DrawEntryLine();
-      InputCycle();
-    } while (!st.finishInput);
-    EndSaleCycle();
+      st.finishInput = false;
+      do {
+        st.entry.clear();
+        DrawEntryLine();
+        InputCycle();
+      } while (!st.finishInput);
+    } while (!EndSaleCycle());
   } while (!st.endRequested);
 }
 
-void EndSaleCycle() {
+bool EndSaleCycle() {
   SessionState& st = session();
   if (st.userActive && st.basketNotEmpty) {
     PartnerQuestion();
     ShowBasket();
-    Checkout();
+    if (!Checkout()) {
+      DrawMainScreen();
+      ShowBasket();
+      return false;
+    }
     st.staffPurchase = false;
   } else if (st.basketNotEmpty) {
     // Nobody may check this basket out: its lines go, so their stock comes back.
     GiveBackBasketStock();
   }
+  EndSaleJournal();
   DiscardBasket();
+  return true;
 }
 
 void ShowTurnoverDebug() {

@@ -7,8 +7,9 @@ namespace verkado {
 
 void MainLoop();
 // After F5: partner question and checkout when a user may sell, then the
-// basket file goes.
-void EndSaleCycle();
+// basket file goes. false: the checkout could not book the sale and the
+// basket stays for more entries.
+bool EndSaleCycle();
 // Reads keys for one entry; returns after Enter, Tab or F5.
 void InputCycle();
 // One command key (the scan code of an extended key).

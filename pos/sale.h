@@ -16,7 +16,9 @@ void ShowBasket();                            // rows 10-21 of the work window, 
 void ClearDialogArea();                       // columns 1-20 of rows 1-5
 // Writes text at column 1 of dialogue row y (1-5) in the given colours.
 void WriteDialogRow(int y, int fg, int bg, std::string_view text);
-void Checkout();                              // after F5 and the partner question
+// After F5 and the partner question. false: the sale could not be booked;
+// nothing was paid, printed or counted and the basket stays.
+bool Checkout();
 
 // Article entry and the basket.
 void AddArticleToBasket();          // the handler of mode "Kasse"

@@ -19,6 +19,7 @@
 #include "pos/main_screen.h"
 #include "pos/subsystems.h"
 #include "pos/sale.h"
+#include "pos/sale_journal.h"
 #include "pos/session.h"
 #include "pos/startup.h"
 
@@ -99,6 +100,7 @@ void EndTill(bool setup) {
     st.setupRequested = false;
   }
   if (!ConfirmEnd()) return;
+  EndSaleJournal();  // the basket's stock is back: nothing is left to recover
   st.endRequested = true;
   // Only the master's Ctrl+F10 lets setup skip its identification.
   if (setup && st.currentUserIndex == kMasterUserIndex) {

@@ -17,6 +17,8 @@
 #include "pos/login.h"
 #include "pos/main_loop.h"
 #include "pos/main_screen.h"
+#include "pos/recovery.h"
+#include "pos/sale_journal.h"
 #include "pos/session.h"
 
 namespace verkado {
@@ -114,6 +116,11 @@ void RunTill(std::span<const std::string> args) {
   if (st.debug) ShowStartStatus("Verkado DEBUG geladen...");
   DrawMainScreen();
   ShowAmountLarge(0);
+  if (RecoverInterruptedSale()) {
+    DrawMainScreen();
+    ShowAmountLarge(0);
+  }
+  StartStockJournal();
   RepeatLogin();
   DrawMainScreen();
   ShowAmountLarge(0);

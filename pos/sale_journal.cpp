@@ -1,0 +1,376 @@
+// The sale journal: one sealed text line per entry, each flushed before the
+// change it announces, so the last line is the only one a crash can tear.
+#include "pos/sale_journal.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "common/articles.h"
+#include "common/customers.h"
+#include "common/log.h"
+#include "platform/files.h"
+#include "pos/session.h"
+
+namespace verkado {
+namespace {
+
+constexpr size_t kLongestLine = size_t{1} << 30;
+
+struct JournalState {
+  bool watching = false;
+  bool suspended = false;            // our own writes of an undo
+  bool fresh = true;                 // the next entry starts a new journal
+  std::vector<StockChange> changes;  // of the sale in progress
+};
+
+JournalState& state() {
+  static JournalState s;
+  return s;
+}
+
+// ---- Encoding of the fields ----
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string Hex(Bytes bytes) {
+  return Hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string Unhex(std::string_view hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+    if (hi < 0 || lo < 0) throw std::invalid_argument("hex");
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
+std::vector<uint8_t> UnhexBytes(std::string_view hex) {
+  const std::string s = Unhex(hex);
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+std::string Number(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+double ToDouble(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+
+int64_t ToInt(const std::string& s) {
+  int64_t v = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (error != std::errc() || end != s.data() + s.size()) throw std::invalid_argument("number");
+  return v;
+}
+
+uint32_t Checksum(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+std::string Sealed(const std::string& body) {
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08x", Checksum(body));
+  return body + ";" + buf;
+}
+
+// The fields of a whole line; empty when the line is torn or not ours.
+std::vector<std::string> Unsealed(const std::string& line) {
+  const size_t seal = line.rfind(';');
+  if (seal == std::string::npos) return {};
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08x", Checksum(std::string_view(line).substr(0, seal)));
+  if (line.substr(seal + 1) != buf) return {};
+  std::vector<std::string> fields;
+  for (size_t at = 0; at <= seal;) {
+    const size_t end = line.find(';', at);
+    fields.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return fields;
+}
+
+// A list of records as one hex field, and back.
+template <class R>
+std::string HexRecords(const std::vector<R>& records) {
+  std::string out;
+  for (const R& r : records) {
+    const auto bytes = Encode(r);
+    out += Hex(bytes);
+  }
+  return out;
+}
+
+template <class R>
+std::vector<R> RecordsFromHex(std::string_view hex) {
+  const std::vector<uint8_t> bytes = UnhexBytes(hex);
+  std::vector<R> out;
+  for (size_t at = 0; at + R::kSize <= bytes.size(); at += R::kSize)
+    out.push_back(Decode<R>(Bytes(bytes).subspan(at, R::kSize)));
+  return out;
+}
+
+std::string RecordChangeLine(char type, const RecordChange& c) {
+  return std::string(1, type) + ";" + std::to_string(c.index) + ";" + Hex(c.before) + ";" + Hex(c.after);
+}
+
+RecordChange ParseRecordChange(const std::vector<std::string>& f) {
+  return {ToInt(f.at(1)), UnhexBytes(f.at(2)), UnhexBytes(f.at(3))};
+}
+
+std::string ReceiptLine(const ReceiptCopy& r) {
+  const std::string lines = HexRecords(r.lines);
+  return "R;" + Hex(r.receiptNumber) + ";" + Number(r.saleTotal) + ";" + Number(r.discountAmount) + ";" +
+         Number(r.discountPercent) + ";" + Number(r.amountPaid) + ";" + Number(r.change) + ";" +
+         (r.exactPayment ? "1" : "0") + ";" + (r.staffPurchase ? "1" : "0") + ";" + Hex(r.salutation) + ";" +
+         Hex(r.line2) + ";" + Hex(r.line3) + ";" + Hex(r.line4) + ";" + Hex(r.customerNumberText) + ";" + lines;
+}
+
+ReceiptCopy ParseReceipt(const std::vector<std::string>& f) {
+  ReceiptCopy r;
+  r.receiptNumber = Unhex(f.at(1));
+  r.saleTotal = ToDouble(f.at(2));
+  r.discountAmount = ToDouble(f.at(3));
+  r.discountPercent = ToDouble(f.at(4));
+  r.amountPaid = ToDouble(f.at(5));
+  r.change = ToDouble(f.at(6));
+  r.exactPayment = f.at(7) == "1";
+  r.staffPurchase = f.at(8) == "1";
+  r.salutation = Unhex(f.at(9));
+  r.line2 = Unhex(f.at(10));
+  r.line3 = Unhex(f.at(11));
+  r.line4 = Unhex(f.at(12));
+  r.customerNumberText = Unhex(f.at(13));
+  r.lines = RecordsFromHex<BasketRecord>(f.at(14));
+  return r;
+}
+
+std::string BookingsLine(const BookingPlan& plan) {
+  return "B;" + std::to_string(plan.firstIndex) + ";" + HexRecords(plan.records);
+}
+
+BookingPlan ParseBookings(const std::vector<std::string>& f) {
+  BookingPlan plan;
+  plan.firstIndex = ToInt(f.at(1));
+  plan.records = RecordsFromHex<CashBookRecord>(f.at(2));
+  return plan;
+}
+
+std::string BookingFileLine(const BookingFileAppend& b) {
+  return "F;" + Hex(b.path) + ";" + Hex(b.shownName) + ";" + Hex(b.kind) + ";" + Hex(b.failure) + ";" +
+         std::to_string(b.sizeBefore) + ";" + Hex(b.text);
+}
+
+BookingFileAppend ParseBookingFile(const std::vector<std::string>& f) {
+  return {Unhex(f.at(1)), Unhex(f.at(2)), Unhex(f.at(3)), Unhex(f.at(4)), ToInt(f.at(5)), Unhex(f.at(6))};
+}
+
+// Appends entries and flushes them; the first entry of a sale starts the
+// file afresh, so whatever an earlier sale left can never mix in.
+void Append(const std::vector<std::string>& bodies) {
+  JournalState& s = state();
+  dos::TextFile file;
+  const bool opened = s.fresh ? file.Create(kSaleJournal) : file.OpenAppend(kSaleJournal);
+  if (!opened) dos::RunTimeError(dos::LastIoCode() != 0 ? dos::LastIoCode() : dos::AccessDenied, kSaleJournal);
+  for (const std::string& body : bodies) file.WriteLine(Sealed(body));
+  file.Sync();
+  file.Close();
+  if (s.fresh) dos::SyncDir();
+  s.fresh = false;
+}
+
+void WatchArticleWrite(const ArticleRecord& before, const ArticleRecord& after) {
+  JournalState& s = state();
+  if (!s.watching || s.suspended || before.stock == after.stock || session().mode != ModeSale) return;
+  StockChange c{after.number, after.name, before.stock, after.stock};
+  Append({"S;" + Hex(c.number) + ";" + Hex(c.name) + ";" + std::to_string(c.before) + ";" +
+          std::to_string(c.after)});
+  s.changes.push_back(std::move(c));
+}
+
+// Where the article of a change is now: the first record of its number and
+// name that shows the change's result, else the first of its number and name.
+int64_t FindChangedArticle(const StockChange& c) {
+  int64_t first = -1;
+  for (int64_t i = 0, n = ArticleCount(); i < n; ++i) {
+    const ArticleRecord a = ReadArticle(i);
+    if (a.number != c.number || a.name != c.name) continue;
+    if (a.stock == c.after) return i;
+    if (first < 0) first = i;
+  }
+  return first;
+}
+
+// Writes each change whose record still shows its old state; a record in a
+// third state is someone else's and stays. true when anything was written.
+bool ApplyRecordChanges(dos::RecordFile& file, const std::vector<RecordChange>& changes, const char* name) {
+  bool written = false;
+  for (const RecordChange& c : changes) {
+    std::vector<uint8_t> now(c.after.size());
+    if (c.index < file.Count()) file.Read(c.index, now);
+    if (c.index < file.Count() && now == c.after) continue;
+    if (c.index >= file.Count() || now != c.before) {
+      LogEvent("001", std::string("FEHLER: Nachbuchung nicht moeglich:") + name, std::to_string(c.index + 1));
+      continue;
+    }
+    file.Write(c.index, c.after);
+    written = true;
+  }
+  if (written) file.Sync();
+  return written;
+}
+
+}  // namespace
+
+void StartStockJournal() {
+  state().watching = true;
+  SetArticleWriteWatcher(WatchArticleWrite);
+}
+
+void StopStockJournal() {
+  state().watching = false;
+  SetArticleWriteWatcher(nullptr);
+}
+
+size_t StockChangeMark() { return state().changes.size(); }
+
+void UndoStockChangesSince(size_t mark) {
+  JournalState& s = state();
+  if (mark >= s.changes.size()) return;
+  const std::vector<StockChange> undo(s.changes.begin() + static_cast<std::ptrdiff_t>(mark), s.changes.end());
+  // The journal keeps these entries: each shows a result the article no
+  // longer has, so a later recovery passes over them.
+  s.suspended = true;
+  try {
+    UndoStockChanges(undo);
+  } catch (...) {
+    s.suspended = false;
+    throw;
+  }
+  s.suspended = false;
+  s.changes.resize(mark);
+}
+
+void EndSaleJournal() {
+  JournalState& s = state();
+  s.changes.clear();
+  s.fresh = true;
+  if (dos::FileExists(kSaleJournal) && !dos::DeleteFile(kSaleJournal)) LogFileError(FileErrorDelete);
+}
+
+void JournalPlan(const SalePlan& plan) {
+  std::vector<std::string> bodies;
+  bodies.push_back(BookingsLine(plan.bookings));
+  for (const BookingFileAppend& f : plan.bookingFiles) bodies.push_back(BookingFileLine(f));
+  bodies.push_back("K;" + std::to_string(plan.customerIndex));
+  for (const RecordChange& c : plan.customer) bodies.push_back(RecordChangeLine('k', c));
+  for (const RecordChange& c : plan.turnover) bodies.push_back(RecordChangeLine('u', c));
+  bodies.push_back(ReceiptLine(plan.receipt));
+  Append(bodies);
+  // The end mark in a flush of its own: a plan is whole or it does not count.
+  Append({"E"});
+}
+
+Completion ApplyPlan(dos::RecordFile& cashBook, const SalePlan& plan) {
+  Completion done;
+  done.bookings = AppendBookings(cashBook, plan.bookings);
+  for (const BookingFileAppend& f : plan.bookingFiles) done.bookingFiles += ApplyBookingFile(f) ? 1 : 0;
+  if (!plan.customer.empty()) done.customer = ApplyRecordChanges(CustomerFile(), plan.customer, "KUNDEN.SDB");
+  if (!plan.turnover.empty() && EnsureTurnoverFile()) {
+    done.turnover = ApplyRecordChanges(TurnoverFile(), plan.turnover, "USERX1.SDB");
+    TurnoverFile().Close();
+  }
+  return done;
+}
+
+void JournalPrinted() { Append({"P"}); }
+
+JournalContents ReadSaleJournal() {
+  JournalContents j;
+  dos::TextFile file;
+  if (!file.OpenRead(kSaleJournal)) return j;
+  j.exists = true;
+  SalePlan plan;
+  std::string line;
+  while (file.ReadLine(line, kLongestLine)) {
+    const std::vector<std::string> f = Unsealed(line);
+    if (f.empty()) break;  // a torn last entry: its change never happened
+    try {
+      const std::string& type = f[0];
+      if (type == "S") {
+        j.stock.push_back({Unhex(f.at(1)), Unhex(f.at(2)), static_cast<int>(ToInt(f.at(3))),
+                           static_cast<int>(ToInt(f.at(4)))});
+      } else if (type == "B") {
+        plan = SalePlan{};
+        plan.bookings = ParseBookings(f);
+        j.planComplete = false;
+      } else if (type == "F") {
+        plan.bookingFiles.push_back(ParseBookingFile(f));
+      } else if (type == "K") {
+        plan.customerIndex = ToInt(f.at(1));
+      } else if (type == "k") {
+        plan.customer.push_back(ParseRecordChange(f));
+      } else if (type == "u") {
+        plan.turnover.push_back(ParseRecordChange(f));
+      } else if (type == "R") {
+        plan.receipt = ParseReceipt(f);
+      } else if (type == "E") {
+        j.plan = plan;
+        j.planComplete = true;
+      } else if (type == "P") {
+        j.printed = true;
+      }
+    } catch (const std::exception&) {
+      break;  // sealed but not ours to read: stop as at a torn line
+    }
+  }
+  file.Close();
+  return j;
+}
+
+bool PlanBooked(dos::RecordFile& cashBook, const SalePlan& plan) {
+  if (plan.bookings.records.empty() || plan.bookings.firstIndex >= cashBook.Count()) return false;
+  std::array<uint8_t, CashBookRecord::kSize> bytes{};
+  cashBook.Read(plan.bookings.firstIndex, bytes);
+  return std::ranges::equal(bytes, Encode(plan.bookings.records.front()));
+}
+
+std::vector<std::pair<std::string, int>> UndoStockChanges(const std::vector<StockChange>& changes) {
+  std::map<std::string, int> given;
+  for (auto c = changes.rbegin(); c != changes.rend(); ++c) {
+    const int64_t index = FindChangedArticle(*c);
+    if (index < 0) continue;
+    ArticleRecord article = ReadArticle(index);
+    if (article.stock != c->after) continue;  // not taken, or given back already
+    article.stock = static_cast<int16_t>(c->before);
+    WriteArticle(index, article);
+    given[c->name] += c->before - c->after;
+  }
+  ArticleFile().Sync();
+  std::vector<std::pair<std::string, int>> out(given.begin(), given.end());
+  return out;
+}
+
+}  // namespace verkado

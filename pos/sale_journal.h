@@ -1,0 +1,91 @@
+// The journal "VERKAUF.JNL" of the sale in progress: every stock change of
+// the sale and, at checkout, everything booking it will write, each on disk
+// before the change it describes. The next start reads it after a crash and
+// either gives the stock back or completes the booked sale (pos/recovery.cpp).
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/cashbook.h"
+#include "common/records.h"
+#include "common/users.h"
+#include "platform/files.h"
+#include "pos/booking_files.h"
+
+namespace verkado {
+
+inline constexpr const char* kSaleJournal = "VERKAUF.JNL";
+
+// One stock change: the article (found again by number and name, since a
+// promotion moves it) and its stock before and after.
+struct StockChange {
+  std::string number, name;
+  int before = 0, after = 0;
+};
+
+// What the receipt of a booked sale needs to be printed again.
+struct ReceiptCopy {
+  std::string receiptNumber;
+  double saleTotal = 0, discountAmount = 0, discountPercent = 0, amountPaid = 0, change = 0;
+  bool exactPayment = false, staffPurchase = false;
+  std::string salutation, line2, line3, line4, customerNumberText;
+  std::vector<BasketRecord> lines;
+};
+
+// Everything booking one sale writes, decided before the first write.
+struct SalePlan {
+  BookingPlan bookings;                     // "CBASE2.SDB"
+  std::vector<BookingFileAppend> bookingFiles;
+  int64_t customerIndex = -1;               // "kunden.sdb"
+  std::vector<RecordChange> customer;
+  std::vector<RecordChange> turnover;       // "USERX1.SDB"
+  ReceiptCopy receipt;
+};
+
+// What ApplyPlan found missing and wrote.
+struct Completion {
+  int bookings = 0;
+  int bookingFiles = 0;
+  bool customer = false;
+  bool turnover = false;
+  bool Any() const { return bookings > 0 || bookingFiles > 0 || customer || turnover; }
+};
+
+// From now on every stock change made in mode "Kasse" is journaled before it
+// is written (through the article master's write watcher).
+void StartStockJournal();
+void StopStockJournal();
+// The stock changes of the sale so far; UndoStockChangesSince puts back the
+// stock changed after such a mark (a line that could not be stored).
+size_t StockChangeMark();
+void UndoStockChangesSince(size_t mark);
+// The sale is over (booked, or its stock given back): the journal goes.
+void EndSaleJournal();
+
+// The plan on disk, ended by its end mark, before the first booking.
+void JournalPlan(const SalePlan& plan);
+// Writes what of the plan is not written yet: the bookings, the booking
+// files, the customer's and the user's figures. Each part is written exactly
+// once however often this runs.
+Completion ApplyPlan(dos::RecordFile& cashBook, const SalePlan& plan);
+// The receipt was printed, or printing was refused.
+void JournalPrinted();
+
+// What the journal of an interrupted sale says, read at start.
+struct JournalContents {
+  bool exists = false;
+  std::vector<StockChange> stock;
+  bool planComplete = false;  // the last plan carries its end mark
+  SalePlan plan;
+  bool printed = false;
+};
+JournalContents ReadSaleJournal();
+// Whether the plan's first booking is in the cash book: the sale is booked.
+bool PlanBooked(dos::RecordFile& cashBook, const SalePlan& plan);
+// Gives back, newest first, the stock the changes took; each change is
+// undone only while the article still shows its result, so running this
+// again after a crash never gives anything twice. Units given back per name.
+std::vector<std::pair<std::string, int>> UndoStockChanges(const std::vector<StockChange>& changes);
+
+}  // namespace verkado
