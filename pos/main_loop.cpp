@@ -20,6 +20,7 @@
 #include "pos/session.h"
 #include "pos/shutdown.h"
 #include "pos/working_time.h"
+#include "reports/reports.h"
 
 namespace verkado {
 namespace {
@@ -112,6 +113,14 @@ void ShowFigures() {
   }
 }
 
+void ShowHelp() {
+  LoadHelpText();
+  ShowReport();
+  DrawMainScreen();
+  ShowAmountLarge(0);
+  ShowBasket();
+}
+
 void ScrollBasket(int step) {
   session().basketScroll += step;
   ShowBasket();
@@ -175,6 +184,7 @@ void PartnerQuestion() {
 void RunCommandKey(unsigned char scan) {
   SessionState& st = session();
   switch (scan) {
+    case key::F1: ShowHelp(); break;
     case key::F2: RepeatLogin(); break;
     case key::F3: Logout(); break;
     case key::F5:
@@ -187,7 +197,7 @@ void RunCommandKey(unsigned char scan) {
     case key::Up: ScrollBasket(-1); break;
     case key::Down: ScrollBasket(1); break;
     case key::CtrlF1 + 9: EndTill(true); break;
-    // F1 help, F4 partner screens, F7 and Ctrl+F7 cancellations, Ctrl+F1 and
+    // F4 partner screens, F7 and Ctrl+F7 cancellations, Ctrl+F1 and
     // Ctrl+F2 messages: their screens are not built yet.
     default: break;
   }
