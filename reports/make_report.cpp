@@ -1,5 +1,6 @@
 // The report generator: the cash book copied to "Cbase.rpt" and turned into
 // the monthly, per-employee, daily and working-time reports of the store.
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,136 +13,154 @@
 #include "platform/files.h"
 #include "reports/record_bytes.h"
 #include "reports/reports.h"
+#include "reports/text_index.h"
 #include "reports/text_parts.h"
 
 namespace verkado {
 namespace {
+
+constexpr int64_t kChunkRecords = 32768;
+constexpr size_t kLinesPerWrite = 8192;
 
 const std::string kProductHeader = "PRODUKT" + std::string(40, ' ') + "Preis netto  Preis incl.Mwst";
 const std::string kUnderscores(76, '_');  // stored as 75
 const std::string kSumsLead = "SUMMEN" + std::string(40, ' ');
 const std::string kMonthTitle = "VerkReport" + std::string(18, ' ') + "MONATSREPORT ";
 
-using Lines = std::vector<std::string>;
+// The new document, written to the store in large blocks.
+class Document {
+ public:
+  Document() { StartReport(); }
+  ~Document() {
+    Flush();
+    EndReport();
+  }
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+  void Add(std::string line) {
+    lines_.push_back(std::move(line));
+    if (lines_.size() == kLinesPerWrite) Flush();
+  }
 
-// A product of kinds 1 and 2: its first booking of the month and the sums.
-struct Product {
-  int64_t first = 0;
-  double gross = 0;
-  int64_t quantity = 0;
-  int16_t vatRate = 0;
+ private:
+  void Flush() {
+    AddReportLines(lines_);
+    lines_.clear();
+  }
+  std::vector<std::string> lines_;
 };
 
-// Reads the cash book whole and writes its copy "Cbase.rpt"; the report then
-// works on these bytes. False when there is no cash book.
-bool CopyCashBook(BookingBlock& book) {
-  dos::RecordFile cash;
-  if (!cash.Open(kCashBookName, CashBookRecord::kSize)) return false;
-  cash.ReadBlock(0, cash.Count(), book.bytes);
-  cash.Close();
+// Copies the cash book into "Cbase.rpt" block by block and hands every
+// booking to `each` in file order. The report works on exactly these bytes;
+// a copy that cannot be created only leaves the work file out.
+template <class Each> void CopyAndScan(dos::RecordFile& cash, Each each) {
   dos::RecordFile copy;
-  if (copy.Create(kReportCopyName, CashBookRecord::kSize)) {
-    copy.AppendBlock(book.bytes);
-    copy.Close();
+  const bool copying = copy.Create(kReportCopyName, CashBookRecord::kSize);
+  std::vector<uint8_t> block;
+  const int64_t count = cash.Count();
+  for (int64_t first = 0; first < count; first += kChunkRecords) {
+    cash.ReadBlock(first, std::min(kChunkRecords, count - first), block);
+    if (copying) copy.AppendBlock(block);
+    for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) each(BookingBytes{block.data() + at});
   }
-  return true;
+  if (copying) copy.Close();
 }
 
 bool InMonth(std::string_view date, std::string_view month) { return TextPart(date, 3, 7) == month; }
 
-YearMonth CurrentMonth() {
+std::string ReportMonth(dos::RecordFile& cash) {
   const platform::DateTime now = platform::Now();
-  return {now.year, now.month};
-}
-
-std::string ReportMonth(const BookingBlock& book) {
-  const YearMonth now = CurrentMonth();
-  const std::string current = MonthText(now);
+  const std::string current = MonthText({now.year, now.month});
   // An empty cash book has no oldest booking: the current month it is.
-  if (book.Count() == 0 || InMonth(book[0].Date(), current)) return current;
-  const std::string_view first = book[0].Date();
-  return MonthText(ChooseMonth({NumberOr0(TextPart(first, 6, 4)), NumberOr0(TextPart(first, 3, 2))}, now));
+  if (cash.Count() == 0) return current;
+  std::vector<uint8_t> bytes;
+  cash.ReadBlock(0, 1, bytes);
+  const std::string first(BookingBytes{bytes.data()}.Date());
+  if (InMonth(first, current)) return current;
+  const YearMonth oldest{NumberOr0(TextPart(first, 6, 4)), NumberOr0(TextPart(first, 3, 2))};
+  return MonthText(ChooseMonth(oldest, {now.year, now.month}));
 }
 
-// The bookings of the month in file order.
-std::vector<int64_t> MonthBookings(const BookingBlock& book, std::string_view month) {
-  std::vector<int64_t> found;
-  for (int64_t i = 0; i < book.Count(); ++i)
-    if (InMonth(book[i].Date(), month)) found.push_back(i);
-  return found;
-}
-
-// Groups the candidate bookings by their text in the order of each text's
-// first booking. A booking added to an earlier one is marked counted and
-// never starts or joins a product again: the effect of emptying its text in
-// the copy, found in one pass through a table instead of a search per booking.
-std::vector<Product> GroupProducts(const BookingBlock& book, const std::vector<int64_t>& candidates,
-                                   std::vector<uint8_t>& counted) {
-  std::vector<Product> products;
-  std::unordered_map<std::string_view, size_t> byText;
-  byText.reserve(candidates.size() / 4 + 16);
-  for (const int64_t i : candidates) {
-    const BookingBytes b = book[i];
-    if (counted[i] || b.Text().empty()) continue;
-    const auto [it, isNew] = byText.try_emplace(b.Text(), products.size());
-    if (isNew) {
-      products.push_back({i, b.Amount(), b.Quantity(), b.VatRate()});
-    } else {
-      Product& p = products[it->second];
-      p.gross += b.Amount();
-      p.quantity += b.Quantity();
-      counted[i] = 1;
+// The products of kinds 1 and 2 in the order of each text's first booking.
+// A booking that joins an earlier product counts as emptied, as the grouping
+// over the copy empties its text: it starts nothing and joins nothing after.
+// Found through a table keyed by text rather than a search per booking.
+class Grouping {
+ public:
+  enum Outcome { Started, Joined, Skipped };
+  Outcome Add(const BookingBytes& b) {
+    if (b.Text().empty()) return Skipped;
+    const int64_t found = byText_.Find(b.Text());
+    if (found == TextIndex::kMissing) {
+      products_.push_back({std::string(b.Text()), b.Amount(), b.Quantity(), b.VatRate()});
+      byText_.Insert(products_.back().text, static_cast<int64_t>(products_.size() - 1));
+      return Started;
     }
+    Product& p = products_[static_cast<size_t>(found)];
+    p.gross += b.Amount();
+    p.quantity += b.Quantity();
+    return Joined;
   }
-  return products;
-}
-
-void ProductLines(const BookingBlock& book, const std::vector<Product>& products, ReportTotals& totals,
-                  const std::string& currency, Lines& lines) {
-  for (const Product& p : products) {
-    const double net = AddToTotals(totals, p.gross, p.vatRate);
-    lines.push_back(std::string(book[p.first].Text()) + "  " +
-                    ReportQuantityText(static_cast<int32_t>(p.quantity)) + "x         " +
-                    ReportAmountText(net, currency) + "  " + ReportAmountText(p.gross, currency));
+  // Product lines, then the underscore, "SUMMEN" and blank lines.
+  ReportTotals Write(const std::string& currency, Document& doc) const {
+    ReportTotals totals;
+    for (const Product& p : products_) {
+      const double net = AddToTotals(totals, p.gross, p.vatRate);
+      doc.Add(p.text + "  " + ReportQuantityText(static_cast<int32_t>(p.quantity)) + "x         " +
+              ReportAmountText(net, currency) + "  " + ReportAmountText(p.gross, currency));
+    }
+    doc.Add(kUnderscores);
+    doc.Add(kSumsLead + ReportAmountText(totals.net, currency) + "  " + ReportAmountText(totals.gross, currency));
+    doc.Add(" ");
+    return totals;
   }
+
+ private:
+  struct Product {
+    std::string text;
+    double gross = 0;
+    int64_t quantity = 0;
+    int16_t vatRate = 0;
+  };
+  std::deque<Product> products_;  // stable addresses for the table's keys
+  TextIndex byText_;
+};
+
+void VatLine(const ReportTotals& totals, const std::string& currency, Document& doc) {
+  doc.Add("Mehrwertsteuer:  7%=" + ReportAmountText(totals.vat7, currency) +
+          "  16%=" + ReportAmountText(totals.vat16, currency));
 }
 
-void SumLines(const ReportTotals& totals, const std::string& currency, Lines& lines) {
-  lines.push_back(kUnderscores);
-  lines.push_back(kSumsLead + ReportAmountText(totals.net, currency) + "  " +
-                  ReportAmountText(totals.gross, currency));
-  lines.push_back(" ");
+void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const std::string& currency) {
+  Document doc;
+  for (const std::string& title : {kMonthTitle + month, std::string(" "), kProductHeader}) doc.Add(title);
+  Grouping products;
+  CopyAndScan(cash, [&](const BookingBytes& b) {
+    if (InMonth(b.Date(), month)) products.Add(b);
+  });
+  VatLine(products.Write(currency, doc), currency, doc);
 }
 
-void VatLine(const ReportTotals& totals, const std::string& currency, Lines& lines) {
-  lines.push_back("Mehrwertsteuer:  7%=" + ReportAmountText(totals.vat7, currency) +
-                  "  16%=" + ReportAmountText(totals.vat16, currency));
-}
-
-void MonthlyLines(const BookingBlock& book, const std::string& month, const std::string& currency,
-                  Lines& lines) {
-  lines = {kMonthTitle + month, " ", kProductHeader};
-  std::vector<uint8_t> counted(static_cast<size_t>(book.Count()), 0);
+void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::string& currency) {
+  Document doc;
+  const std::string titles[] = {"Verkado" + std::string(14, ' ') + "TAGESUMSATZBERICHT " + day, " ", kProductHeader};
+  for (const std::string& title : titles) doc.Add(title);
   ReportTotals totals;
-  ProductLines(book, GroupProducts(book, MonthBookings(book, month), counted), totals, currency, lines);
-  SumLines(totals, currency, lines);
-  VatLine(totals, currency, lines);
-}
-
-void DailyLines(const BookingBlock& book, const std::string& day, const std::string& currency,
-                Lines& lines) {
-  lines = {"Verkado" + std::string(14, ' ') + "TAGESUMSATZBERICHT " + day, " ", kProductHeader};
-  ReportTotals totals;
-  for (int64_t i = 0; i < book.Count(); ++i) {
-    const BookingBytes b = book[i];
-    if (b.Date() != day) continue;
+  const std::string gap(16, ' ');
+  CopyAndScan(cash, [&](const BookingBytes& b) {
+    if (b.Date() != day) return;
     const double amount = b.Amount();
     const double net = AddToTotals(totals, amount, b.VatRate());
-    lines.push_back(std::string(b.Text()) + std::string(16, ' ') + ReportAmountText(net, currency) + "  " +
-                    ReportAmountText(amount, currency));
-  }
-  SumLines(totals, currency, lines);
-  VatLine(totals, currency, lines);
+    std::string line;
+    line.reserve(76);
+    line.append(b.Text()).append(gap).append(ReportAmountText(net, currency)).append("  ");
+    line.append(ReportAmountText(amount, currency));
+    doc.Add(std::move(line));
+  });
+  doc.Add(kUnderscores);
+  doc.Add(kSumsLead + ReportAmountText(totals.net, currency) + "  " + ReportAmountText(totals.gross, currency));
+  doc.Add(" ");
+  VatLine(totals, currency, doc);
 }
 
 // The user list for kinds 2 and 4; the message when it is missing.
@@ -166,37 +185,52 @@ bool ReadUsers(std::vector<UserRecord>& users) {
 
 std::string UserLine(const UserRecord& user) { return "Benutzer:" + user.firstName + ", " + user.name; }
 
-void EmployeeLines(const BookingBlock& book, const std::string& month, const std::string& currency,
-                   Lines& lines) {
-  lines = {kMonthTitle + month + " (Umsatz pro Mitarbeiter)", " "};
+void EmployeeReportLines(dos::RecordFile& cash, const std::string& month, const std::string& currency) {
+  Document doc;
+  doc.Add(kMonthTitle + month + " (Umsatz pro Mitarbeiter)");
+  doc.Add(" ");
   std::vector<UserRecord> users;
-  if (!ReadUsers(users)) return;
-  // The month's bookings by the name that signed them, in file order.
-  std::unordered_map<std::string_view, std::vector<int64_t>> bySign;
-  for (const int64_t i : MonthBookings(book, month)) bySign[book[i].Sign()].push_back(i);
-  std::vector<uint8_t> counted(static_cast<size_t>(book.Count()), 0);
-  const std::vector<int64_t> none;
-  for (const UserRecord& user : users) {
-    lines.push_back(UserLine(user));
-    lines.push_back(kProductHeader);
-    const std::string sign = UpperText(user.name);
-    const auto it = bySign.find(sign);
-    ReportTotals totals;
-    ProductLines(book, GroupProducts(book, it == bySign.end() ? none : it->second, counted), totals,
-                 currency, lines);
-    SumLines(totals, currency, lines);
+  if (!ReadUsers(users)) {
+    CopyAndScan(cash, [](const BookingBytes&) {});
+    return;
+  }
+  // Users whose upper-cased names are equal share their bookings: each later
+  // one sees only the bookings the earlier ones did not count.
+  std::vector<std::string> signs;
+  signs.reserve(users.size());
+  std::unordered_map<std::string_view, std::vector<size_t>> bySign;
+  for (size_t u = 0; u < users.size(); ++u) {
+    signs.push_back(UpperText(users[u].name));
+    bySign[signs.back()].push_back(u);
+  }
+  std::vector<Grouping> groupings(users.size());
+  CopyAndScan(cash, [&](const BookingBytes& b) {
+    if (!InMonth(b.Date(), month)) return;
+    const auto it = bySign.find(b.Sign());
+    if (it == bySign.end()) return;
+    for (const size_t u : it->second)
+      if (groupings[u].Add(b) != Grouping::Started) break;
+  });
+  for (size_t u = 0; u < users.size(); ++u) {
+    doc.Add(UserLine(users[u]));
+    doc.Add(kProductHeader);
+    groupings[u].Write(currency, doc);
   }
 }
 
-void WorkingTimeLines(const std::string& month, Lines& lines) {
-  lines = {"VerkReport" + std::string(15, ' ') + "MONATSREPORT " + month + " (Arbeitszeit/Mitarbeiter)", "  ",
-           "Datenbasis: An-und Abmeldung via Verkado bis " + DateText() + "/" + TimeText() + " Uhr", "  "};
+void WorkingTimeReportLines(dos::RecordFile& cash, const std::string& month) {
+  CopyAndScan(cash, [](const BookingBytes&) {});
+  Document doc;
+  doc.Add("VerkReport" + std::string(15, ' ') + "MONATSREPORT " + month + " (Arbeitszeit/Mitarbeiter)");
+  doc.Add("  ");
+  doc.Add("Datenbasis: An-und Abmeldung via Verkado bis " + DateText() + "/" + TimeText() + " Uhr");
+  doc.Add("  ");
   std::vector<UserRecord> users;
   if (!ReadUsers(users)) return;
   for (const UserRecord& user : users) {
-    lines.push_back(UserLine(user));
-    lines.push_back("ARBEITSZEIT: " + MonthlyWorkingTime(user.number, month));
-    lines.push_back("  ");
+    doc.Add(UserLine(user));
+    doc.Add("ARBEITSZEIT: " + MonthlyWorkingTime(user.number, month));
+    doc.Add("  ");
   }
 }
 
@@ -205,26 +239,23 @@ void WorkingTimeLines(const std::string& month, Lines& lines) {
 std::string MonthText(YearMonth m) { return TwoDigits(m.month) + "." + std::to_string(m.year); }
 
 bool MakeReport(int kind) {
-  BookingBlock book;
-  if (!CopyCashBook(book)) {
+  dos::RecordFile cash;
+  if (!cash.Open(kCashBookName, CashBookRecord::kSize)) {
     platform::WriteLn();
     platform::WriteLn(" * * * * VerkReport Version 1.0 * * * Keine Ums\x84tze erfasst... * * * * ");
     platform::Flush();
     return false;
   }
-  const std::string period = kind == DailyReport ? DateText() : ReportMonth(book);
+  const std::string period = kind == DailyReport ? DateText() : ReportMonth(cash);
   const std::string currency = ReportCurrencyText();
-  Lines lines;
   switch (kind) {
-    case MonthlyReport: MonthlyLines(book, period, currency, lines); break;
-    case EmployeeReport: EmployeeLines(book, period, currency, lines); break;
-    case DailyReport: DailyLines(book, period, currency, lines); break;
-    case WorkingTimeReport: WorkingTimeLines(period, lines); break;
-    default: break;
+    case MonthlyReport: MonthlyReportLines(cash, period, currency); break;
+    case EmployeeReport: EmployeeReportLines(cash, period, currency); break;
+    case DailyReport: DailyReportLines(cash, period, currency); break;
+    case WorkingTimeReport: WorkingTimeReportLines(cash, period); break;
+    default: CopyAndScan(cash, [](const BookingBytes&) {}); break;
   }
-  StartReport();
-  AddReportLines(lines);
-  EndReport();
+  cash.Close();
   return true;
 }
 

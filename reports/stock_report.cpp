@@ -1,7 +1,6 @@
 // LIEFERCheck, the order proposal: every article at or below a stock limit
 // and not on order, with the date and quantity of its latest sale.
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "common/records.h"
@@ -11,6 +10,7 @@
 #include "platform/files.h"
 #include "reports/record_bytes.h"
 #include "reports/reports.h"
+#include "reports/text_index.h"
 
 namespace verkado {
 namespace {
@@ -62,19 +62,19 @@ int16_t ReadStockLimit() {
 
 // The latest booking (highest index) whose text equals each wanted name,
 // searched from the end of the cash book and stopped once all are found.
-void FindLatestSales(dos::RecordFile& cash, std::unordered_map<std::string_view, int64_t>& latest,
+void FindLatestSales(dos::RecordFile& cash, const TextIndex& wanted, std::vector<int64_t>& latest,
                      BookingBlock& found) {
-  size_t open = latest.size();
+  size_t open = wanted.Size();
   std::vector<uint8_t> block;
   for (int64_t end = cash.Count(); end > 0 && open > 0;) {
     const int64_t first = std::max<int64_t>(0, end - kBlockRecords);
     cash.ReadBlock(first, end - first, block);
     for (int64_t i = end - first; i-- > 0 && open > 0;) {
       const BookingBytes booking{block.data() + i * CashBookRecord::kSize};
-      const auto it = latest.find(booking.Text());
-      if (it == latest.end() || it->second != kNotSold) continue;
+      const int64_t name = wanted.Find(booking.Text());
+      if (name == TextIndex::kMissing || latest[static_cast<size_t>(name)] != kNotSold) continue;
       // Keep the booking's bytes: the block is reused for the next read.
-      it->second = found.Count();
+      latest[static_cast<size_t>(name)] = found.Count();
       found.bytes.insert(found.bytes.end(), booking.p, booking.p + CashBookRecord::kSize);
       --open;
     }
@@ -113,11 +113,13 @@ void LIEFERCheck() {
     const ArticleBytes a{articleBytes.data() + at};
     if (a.Stock() <= limit && !a.Ordered()) listed.push_back(a);
   }
-  std::unordered_map<std::string_view, int64_t> latest;
-  latest.reserve(listed.size());
-  for (const ArticleBytes& a : listed) latest.emplace(a.Name(), kNotSold);
+  // One entry per distinct name; articles of the same name share their sale.
+  TextIndex wanted;
+  for (const ArticleBytes& a : listed)
+    if (wanted.Find(a.Name()) == TextIndex::kMissing) wanted.Insert(a.Name(), static_cast<int64_t>(wanted.Size()));
+  std::vector<int64_t> latest(wanted.Size(), kNotSold);
   BookingBlock sales;
-  FindLatestSales(cash, latest, sales);
+  FindLatestSales(cash, wanted, latest, sales);
   cash.Close();
 
   std::vector<std::string> lines{"LIEFERCheck  *   Produkte, deren Menge geringer als " +
@@ -125,7 +127,7 @@ void LIEFERCheck() {
   lines.reserve(listed.size() + 2);
   for (const ArticleBytes& a : listed) {
     std::string line = Cut(std::string(a.Name()) + "," + std::to_string(a.Stock()) + " Stk.,");
-    const int64_t sale = latest[a.Name()];
+    const int64_t sale = latest[static_cast<size_t>(wanted.Find(a.Name()))];
     if (sale != kNotSold) {
       line = Cut(line + "LK:" + std::string(sales[sale].Date()) + "/");
       line = Cut(line + std::to_string(sales[sale].Quantity()) + " Stk.");
