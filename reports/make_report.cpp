@@ -93,7 +93,7 @@ class Grouping {
     const int64_t found = byText_.Find(b.Text());
     if (found == TextIndex::kMissing) {
       products_.push_back({std::string(b.Text()), b.Amount(), b.Quantity(), b.VatRate()});
-      byText_.Insert(products_.back().text, static_cast<int64_t>(products_.size() - 1));
+      byText_.Insert(products_.back().text);  // numbered like products_
       return Started;
     }
     Product& p = products_[static_cast<size_t>(found)];

@@ -16,7 +16,6 @@ namespace verkado {
 namespace {
 
 constexpr int64_t kBlockRecords = 65536;
-constexpr int64_t kNotSold = -1;
 
 // The failure message stays until the user has read it: the viewer that
 // follows would draw over it at once.
@@ -60,10 +59,16 @@ int16_t ReadStockLimit() {
   return limit;
 }
 
+// The latest sale of an article: what its line shows of it.
+struct Sale {
+  std::string date;
+  int16_t quantity = 0;
+  bool found = false;
+};
+
 // The latest booking (highest index) whose text equals each wanted name,
 // searched from the end of the cash book and stopped once all are found.
-void FindLatestSales(dos::RecordFile& cash, const TextIndex& wanted, std::vector<int64_t>& latest,
-                     BookingBlock& found) {
+void FindLatestSales(dos::RecordFile& cash, const TextIndex& wanted, std::vector<Sale>& latest) {
   size_t open = wanted.Size();
   std::vector<uint8_t> block;
   for (int64_t end = cash.Count(); end > 0 && open > 0;) {
@@ -72,10 +77,10 @@ void FindLatestSales(dos::RecordFile& cash, const TextIndex& wanted, std::vector
     for (int64_t i = end - first; i-- > 0 && open > 0;) {
       const BookingBytes booking{block.data() + i * CashBookRecord::kSize};
       const int64_t name = wanted.Find(booking.Text());
-      if (name == TextIndex::kMissing || latest[static_cast<size_t>(name)] != kNotSold) continue;
-      // Keep the booking's bytes: the block is reused for the next read.
-      latest[static_cast<size_t>(name)] = found.Count();
-      found.bytes.insert(found.bytes.end(), booking.p, booking.p + CashBookRecord::kSize);
+      if (name == TextIndex::kMissing) continue;
+      Sale& sale = latest[static_cast<size_t>(name)];
+      if (sale.found) continue;
+      sale = {std::string(booking.Date()), booking.Quantity(), true};
       --open;
     }
     end = first;
@@ -116,10 +121,9 @@ void LIEFERCheck() {
   // One entry per distinct name; articles of the same name share their sale.
   TextIndex wanted;
   for (const ArticleBytes& a : listed)
-    if (wanted.Find(a.Name()) == TextIndex::kMissing) wanted.Insert(a.Name(), static_cast<int64_t>(wanted.Size()));
-  std::vector<int64_t> latest(wanted.Size(), kNotSold);
-  BookingBlock sales;
-  FindLatestSales(cash, wanted, latest, sales);
+    if (wanted.Find(a.Name()) == TextIndex::kMissing) wanted.Insert(a.Name());
+  std::vector<Sale> latest(wanted.Size());
+  FindLatestSales(cash, wanted, latest);
   cash.Close();
 
   std::vector<std::string> lines{"LIEFERCheck  *   Produkte, deren Menge geringer als " +
@@ -127,10 +131,10 @@ void LIEFERCheck() {
   lines.reserve(listed.size() + 2);
   for (const ArticleBytes& a : listed) {
     std::string line = Cut(std::string(a.Name()) + "," + std::to_string(a.Stock()) + " Stk.,");
-    const int64_t sale = latest[static_cast<size_t>(wanted.Find(a.Name()))];
-    if (sale != kNotSold) {
-      line = Cut(line + "LK:" + std::string(sales[sale].Date()) + "/");
-      line = Cut(line + std::to_string(sales[sale].Quantity()) + " Stk.");
+    const Sale& sale = latest[static_cast<size_t>(wanted.Find(a.Name()))];
+    if (sale.found) {
+      line = Cut(line + "LK:" + sale.date + "/");
+      line = Cut(line + std::to_string(sale.quantity) + " Stk.");
     }
     lines.push_back(std::move(line));
   }

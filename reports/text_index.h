@@ -1,6 +1,6 @@
-// A flat hash index from texts to numbers, for the reports' lookups of a
-// million bookings by their text: open addressing in one array, so a lookup
-// costs one or two cache lines instead of a walk through scattered nodes.
+// A flat hash index of texts, for the reports' lookups of a million bookings
+// by their text: open addressing over 8-byte slots, so that the table stays
+// small enough for the cache and a lookup rarely touches more than one line.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,47 +13,47 @@ class TextIndex {
  public:
   static constexpr int64_t kMissing = -1;
 
-  // The value stored for `text`, or kMissing. The texts given to Insert must
-  // outlive the index.
+  // The number Insert gave `text`, or kMissing.
   int64_t Find(std::string_view text) const {
     if (slots_.empty()) return kMissing;
     const uint64_t h = Hash(text);
+    const auto tag = static_cast<uint32_t>(h >> 32);
     for (size_t i = h & mask_;; i = (i + 1) & mask_) {
-      const Slot& s = slots_[i];
-      if (s.value == kMissing) return kMissing;
-      if (s.hash == h && s.text == text) return s.value;
+      const Slot s = slots_[i];
+      if (s.entry < 0) return kMissing;
+      if (s.tag == tag && keys_[static_cast<size_t>(s.entry)] == text) return s.entry;
     }
   }
-  // Adds `text` (not yet present) with `value` (>= 0).
-  void Insert(std::string_view text, int64_t value) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    Place({text, Hash(text), value});
-    ++count_;
+  // Adds `text`, which must not be present yet and must outlive the index;
+  // gives its number: 0, 1, 2 ... in the order of insertion.
+  int64_t Insert(std::string_view text) {
+    if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
+    keys_.push_back(text);
+    const auto entry = static_cast<int32_t>(keys_.size() - 1);
+    Place(Hash(text), entry);
+    return entry;
   }
-  size_t Size() const { return count_; }
+  size_t Size() const { return keys_.size(); }
 
  private:
   struct Slot {
-    std::string_view text;
-    uint64_t hash = 0;
-    int64_t value = kMissing;
+    uint32_t tag = 0;
+    int32_t entry = -1;
   };
   static uint64_t Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
-  void Place(const Slot& slot) {
-    size_t i = slot.hash & mask_;
-    while (slots_[i].value != kMissing) i = (i + 1) & mask_;
-    slots_[i] = slot;
+  void Place(uint64_t h, int32_t entry) {
+    size_t i = h & mask_;
+    while (slots_[i].entry >= 0) i = (i + 1) & mask_;
+    slots_[i] = {static_cast<uint32_t>(h >> 32), entry};
   }
   void Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, Slot{});
     mask_ = slots_.size() - 1;
-    for (const Slot& s : old)
-      if (s.value != kMissing) Place(s);
+    for (size_t e = 0; e < keys_.size(); ++e) Place(Hash(keys_[e]), static_cast<int32_t>(e));
   }
   std::vector<Slot> slots_;
+  std::vector<std::string_view> keys_;
   size_t mask_ = 0;
-  size_t count_ = 0;
 };
 
 }  // namespace verkado
