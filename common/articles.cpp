@@ -1,4 +1,5 @@
 // The article master: in-place access and promotion through a scratch file.
+#include "common/filenames.h"
 #include "common/articles.h"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 
 namespace verkado {
 namespace {
-constexpr const char* kMaster = "ABASE.SDB";
-constexpr const char* kScratch = "Artikel.tmp";
+constexpr std::string_view kMaster = files::kArticles;
+constexpr std::string_view kScratch = files::kArticleScratch;
 constexpr int64_t kBlockRecords = 10000;  // about 1 MB per read
 
 uint64_t& generation() {
@@ -35,6 +36,13 @@ bool OpenArticleFile() {
 bool CreateArticleFile() {
   Changed();
   return ArticleFile().Create(kMaster, ArticleRecord::kSize);
+}
+bool OpenOrCreateArticleFile(bool& created) {
+  Changed();  // copies of the master taken before are stale now
+  return OpenOrCreateRecordFile(ArticleFile(), kMaster, ArticleRecord::kSize, created);
+}
+void CloseArticleFile() {
+  if (ArticleFile().IsOpen()) ArticleFile().Close();
 }
 int64_t ArticleCount() { return ArticleFile().Count(); }
 

@@ -11,6 +11,10 @@ namespace verkado {
 dos::RecordFile& ArticleFile();  // the held-open master
 bool OpenArticleFile();          // existing "ABASE.SDB"; false when missing or not openable
 bool CreateArticleFile();        // an empty "ABASE.SDB"
+// For the run of the till: the existing master, or a new empty one
+// (`created` tells the caller to log it). false when neither works.
+bool OpenOrCreateArticleFile(bool& created);
+void CloseArticleFile();
 int64_t ArticleCount();
 
 ArticleRecord ReadArticle(int64_t index);

@@ -1,13 +1,14 @@
 // Basket file operations: insertion at the front, cancellation marks and
 // their removal, each rewrite replacing the basket in one step.
+#include "common/filenames.h"
 #include "common/basket.h"
 
 #include "common/log.h"
 
 namespace verkado {
 namespace {
-constexpr const char* kBasket = "warenkrb.tmp";
-constexpr const char* kScratch = "korb.tmp";
+constexpr std::string_view kBasket = files::kBasket;
+constexpr std::string_view kScratch = files::kBasketScratch;
 
 // Puts the complete, flushed scratch file in place of the basket and opens
 // the basket again; each failed step goes to the file-error log.

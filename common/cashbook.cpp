@@ -1,4 +1,5 @@
 // Cash-book operations: receipt numbers, booking a basket, cancelling a booking.
+#include "common/filenames.h"
 #include "common/cashbook.h"
 
 #include <vector>
@@ -9,8 +10,8 @@
 
 namespace verkado {
 namespace {
-constexpr const char* kCashBook = "Cbase2.sdb";
-constexpr const char* kBasket = "warenkrb.tmp";
+constexpr std::string_view kCashBook = files::kCashBook;
+constexpr std::string_view kBasket = files::kBasket;
 
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;

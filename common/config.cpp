@@ -1,5 +1,6 @@
 // The configuration unit: "verkado.ini" tested, written with its defaults and
 // read key by key from fixed character positions of its lines.
+#include "common/filenames.h"
 #include "common/config.h"
 
 #include <optional>
@@ -142,11 +143,11 @@ std::vector<std::string> DefaultConfigLines() {
 
 bool ConfigExists() {
   // A directory of that name opens too, but cannot be read as lines.
-  if (!dos::FileExists(kConfigFileName)) return false;
+  if (!dos::FileExists(files::kConfig)) return false;
   dos::TextFile f;
-  if (!f.OpenRead(kConfigFileName)) return false;
+  if (!f.OpenRead(files::kConfig)) return false;
   f.Close();
-  return dos::FileSize(kConfigFileName) > 0;
+  return dos::FileSize(files::kConfig) > 0;
 }
 
 bool WriteDefaultConfig() {
@@ -154,7 +155,7 @@ bool WriteDefaultConfig() {
   for (const std::string& line : DefaultConfigLines()) text += line + "\r\n";
   dos::TextFile f;
   bool written = false;
-  if (f.Create(kConfigFileName)) {
+  if (f.Create(files::kConfig)) {
     try {
       f.Write(text);
       f.Sync();
@@ -162,7 +163,7 @@ bool WriteDefaultConfig() {
       written = true;
     } catch (const dos::IoError&) {
       // A half-written file would later pass as a valid configuration.
-      dos::DeleteFile(kConfigFileName);
+      dos::DeleteFile(files::kConfig);
     }
   }
   if (!written) platform::Write(kConfigWriteErrorText);
@@ -172,7 +173,7 @@ bool WriteDefaultConfig() {
 std::vector<std::string> ReadConfigLines() {
   std::vector<std::string> lines;
   dos::TextFile f;
-  if (!dos::FileExists(kConfigFileName) || !f.OpenRead(kConfigFileName)) return lines;
+  if (!dos::FileExists(files::kConfig) || !f.OpenRead(files::kConfig)) return lines;
   std::string line;
   while (f.ReadLine(line, 255)) lines.push_back(line);
   f.Close();

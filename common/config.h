@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/settings.h"
 
 namespace verkado {
 
 inline constexpr std::string_view kIniReaderVersion = "20.06.2000 / V1.002";
-inline constexpr std::string_view kConfigFileName = "verkado.ini";
 inline constexpr std::string_view kConfigWriteErrorText =
     "#0001: EXTREM-ERROR Filesystem, no rewrite verkado.ini...";
 

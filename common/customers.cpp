@@ -1,5 +1,6 @@
 // Customer records: read, write, append, sort by last name, numbering and
 // purchase statistics.
+#include "common/filenames.h"
 #include "common/customers.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace {
 constexpr size_t kSize = CustomerRecord::kSize;
 constexpr size_t kLastNameOffset = 31;
 constexpr size_t kLastNameMax = 20;
-constexpr std::string_view kSortScratch = "KUNDEN.TMP";
+constexpr std::string_view kSortScratch = files::kCustomerScratch;
 
 std::string_view LastNameOf(const uint8_t* record) {
   const size_t length = std::min<size_t>(record[kLastNameOffset], kLastNameMax);
@@ -36,6 +37,19 @@ std::vector<uint8_t> AllRecords(dos::RecordFile& file) {
 }
 
 }  // namespace
+
+dos::RecordFile& CustomerFile() {
+  static dos::RecordFile file;
+  return file;
+}
+
+bool OpenCustomerFile(bool& created) {
+  return OpenOrCreateRecordFile(CustomerFile(), files::kCustomers, CustomerRecord::kSize, created);
+}
+
+void CloseCustomerFile() {
+  if (CustomerFile().IsOpen()) CustomerFile().Close();
+}
 
 CustomerRecord ReadCustomer(int64_t index, dos::RecordFile& file) {
   std::array<uint8_t, kSize> bytes{};

@@ -10,7 +10,12 @@
 
 namespace verkado {
 
-// The file the till holds open; the operations take another one for tools and tests.
+// The file the till holds open for its run; the operations take another one
+// for tools and tests.
+dos::RecordFile& CustomerFile();
+bool OpenCustomerFile(bool& created);  // created empty when missing
+void CloseCustomerFile();
+
 CustomerRecord ReadCustomer(int64_t index, dos::RecordFile& file = CustomerFile());
 void WriteCustomer(int64_t index, const CustomerRecord& record,
                    dos::RecordFile& file = CustomerFile());

@@ -1,9 +1,12 @@
-// The event log, the error log, the error-code messages and the record files
-// held open from start to end of the till.
+// The event log, the error log and the error-code messages. The start of the
+// log opens the record files held for the till's run through their own units.
 #include "common/log.h"
 
 #include "common/articles.h"
+#include "common/customers.h"
+#include "common/filenames.h"
 #include "common/settings.h"
+#include "common/suppliers.h"
 #include "common/texts.h"
 #include "common/users.h"
 #include "platform/console.h"
@@ -17,7 +20,6 @@ struct LogState {
   std::string user{kNoUser};
   bool logFailureShown = false;
   bool errorLogFailureShown = false;
-  dos::RecordFile suppliers, customers;
 };
 
 LogState& state() {
@@ -25,47 +27,28 @@ LogState& state() {
   return s;
 }
 
+// A record file held for the run: its unit opens it, or creates it empty.
 struct HeldFile {
-  dos::RecordFile& file;
-  std::string_view name;
-  size_t recordSize;
+  bool (*open)(bool& created);
   std::string_view createdText;
-  unsigned privateMode;  // 0: the usual bits
 };
 
-// Opens a record file for the run; a missing one is created empty and logged.
-bool OpenHeld(const HeldFile& h) {
-  if (h.file.IsOpen() || h.file.Open(h.name, h.recordSize)) return true;
-  const bool created = h.privateMode != 0 ? h.file.Create(h.name, h.recordSize, h.privateMode)
-                                          : h.file.Create(h.name, h.recordSize);
-  if (!created) return false;
-  LogEvent("001", h.createdText, "");
-  return true;
-}
-
 bool OpenLogFile(dos::TextFile& log) {
-  if (log.OpenAppend(kEventLogName)) return true;
+  if (log.OpenAppend(files::kEventLog)) return true;
   dos::TextFile fresh;
-  if (!fresh.Create(kEventLogName)) return false;
+  if (!fresh.Create(files::kEventLog)) return false;
   try {
     fresh.WriteLine(kEventLogHeader);
     fresh.Close();
   } catch (const dos::IoError&) {
     return false;
   }
-  return log.OpenAppend(kEventLogName);
-}
-
-void CloseHeld(dos::RecordFile& f) {
-  if (f.IsOpen()) f.Close();
+  return log.OpenAppend(files::kEventLog);
 }
 
 }  // namespace
 
 void SetLogUser(std::string_view name) { state().user = std::string(name.substr(0, 20)); }
-
-dos::RecordFile& SupplierFile() { return state().suppliers; }
-dos::RecordFile& CustomerFile() { return state().customers; }
 
 bool OpenEventLog() {
   LogState& s = state();
@@ -73,16 +56,16 @@ bool OpenEventLog() {
   s.errorLogFailureShown = false;
   if (!s.log.IsOpen() && !OpenLogFile(s.log)) return false;
   const HeldFile held[] = {
-      {ArticleFile(), "ABASE.SDB", ArticleRecord::kSize, "ABASE.SDB angelegt", 0},
-      {s.suppliers, "LBASE.SDB", SupplierRecord::kSize, "LBASE.SDB angelegt", 0},
-      {s.customers, "kunden.sdb", CustomerRecord::kSize, "KUNDEN.SDB angelegt", 0},
-      // The user file holds the access codes in the clear: owner only.
-      {UserFile(), "usrdat.SDB", UserRecord::kSize, "USRDAT.SDB angelegt", kUserFileMode},
+      {OpenOrCreateArticleFile, "ABASE.SDB angelegt"},
+      {OpenSupplierFile, "LBASE.SDB angelegt"},
+      {OpenCustomerFile, "KUNDEN.SDB angelegt"},
+      {OpenUserFile, "USRDAT.SDB angelegt"},  // owner-only: it holds the access codes
   };
   for (const HeldFile& h : held) {
-    if (!OpenHeld(h)) return false;
+    bool created = false;
+    if (!h.open(created)) return false;
+    if (created) LogEvent("001", h.createdText, "");
   }
-  NoteArticleFileOpened();  // copies of the master taken before are stale now
   LogEvent("000", "Programmstart", "");
   return true;
 }
@@ -111,10 +94,10 @@ void LogEvent(std::string_view code, std::string_view action, std::string_view d
 
 void CloseEventLog() {
   LogState& s = state();
-  CloseHeld(UserFile());
-  CloseHeld(s.customers);
-  CloseHeld(ArticleFile());
-  CloseHeld(s.suppliers);
+  CloseUserFile();
+  CloseCustomerFile();
+  CloseArticleFile();
+  CloseSupplierFile();
   LogEvent("000", "Programm beendet", "");
   if (s.log.IsOpen()) {
     try {
@@ -132,7 +115,7 @@ void LogFileError(int kind) {
       "FEHLER: Datei umbenennen"};
   LogState& s = state();
   dos::TextFile f;
-  bool ok = f.OpenAppend(kErrorLogName) || f.Create(kErrorLogName);
+  bool ok = f.OpenAppend(files::kErrorLog) || f.Create(files::kErrorLog);
   if (ok) {
     try {
       if (kind >= 0 && kind <= 3) f.WriteLine(lines[kind]);

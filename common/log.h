@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/filenames.h"
 #include "platform/files.h"
 
 namespace verkado {
@@ -11,9 +12,7 @@ namespace verkado {
 // Kinds of LogFileError.
 enum FileErrorKind : int { FileErrorCreate = 0, FileErrorOpen = 1, FileErrorDelete = 2, FileErrorRename = 3 };
 
-inline constexpr std::string_view kEventLogName = "shoplog.txt";
 inline constexpr std::string_view kEventLogHeader = "Datum;Zeit;Benutzer;Code;Aktion;Daten;";
-inline constexpr std::string_view kErrorLogName = "fehler.txt";
 inline constexpr std::string_view kNoUser = "Kein Benutzer";
 
 // The name written into every event-log line ("Kein Benutzer" when nobody is logged in).
@@ -34,11 +33,6 @@ bool EventLogOpen();
 void LogFileError(int kind);
 void ShowErrorCode(int code);
 std::string ErrorCodeText(int code);  // "" outside 1..22
-
-// The record files OpenEventLog holds open besides ArticleFile()
-// (common/articles.h) and UserFile() (common/users.h).
-dos::RecordFile& SupplierFile();
-dos::RecordFile& CustomerFile();
 
 // Writes text at column 1 of screen row 25 in the alert colours and restores
 // window, cursor and colour: the last resort for failures with no message of

@@ -1,4 +1,5 @@
 // Messages: appending, and deleting through a scratch copy.
+#include "common/filenames.h"
 #include "common/messages.h"
 
 #include <vector>
@@ -32,7 +33,7 @@ MessageRecord NewMessage(std::string_view sender, std::string_view recipient,
 
 bool AppendMessage(const MessageRecord& message) {
   dos::RecordFile f;
-  if (!f.Open(kMessageFileName, kSize) && !f.Create(kMessageFileName, kSize)) return false;
+  if (!f.Open(files::kMessages, kSize) && !f.Create(files::kMessages, kSize)) return false;
   f.Write(f.Count(), Encode(message));
   f.Close();
   return true;
@@ -52,7 +53,7 @@ bool DeleteMessage(dos::RecordFile& file, int64_t index) {
     const auto first = all.begin() + static_cast<std::ptrdiff_t>(off);
     if (all[off + kDeletedOffset] == 0) kept.insert(kept.end(), first, first + kSize);
   }
-  return RewriteRecordFile(file, kMessageScratchName, kept);
+  return RewriteRecordFile(file, files::kMessageScratch, kept);
 }
 
 }  // namespace verkado

@@ -6,13 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/filenames.h"
 #include "common/records.h"
 #include "platform/files.h"
 
 namespace verkado {
 
-inline constexpr std::string_view kMessageFileName = "Nbase.SDB";
-inline constexpr std::string_view kMessageScratchName = "NBASE.TMP";
 
 // A new message stamped with today's date (DD.MM.YYYY) and time (HH.MM); the
 // recipient upper-cased and cut to 15 characters.

@@ -128,4 +128,12 @@ template std::array<uint8_t, ReportLineRecord::kSize> Encode<ReportLineRecord>(c
 template SupplierRecord Decode<SupplierRecord>(Bytes);
 template std::array<uint8_t, SupplierRecord::kSize> Encode<SupplierRecord>(const SupplierRecord&);
 
+bool OpenOrCreateRecordFile(dos::RecordFile& file, std::string_view name, size_t recordSize,
+                            bool& created, unsigned mode) {
+  created = false;
+  if (file.IsOpen() || file.Open(name, recordSize)) return true;
+  created = mode != 0 ? file.Create(name, recordSize, mode) : file.Create(name, recordSize);
+  return created;
+}
+
 }  // namespace verkado

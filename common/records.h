@@ -6,8 +6,17 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "platform/files.h"
 
 namespace verkado {
+
+// Opens a held record file, or creates it empty when it cannot be opened
+// (`mode` 0: the usual bits); `created` tells the caller to log it. false
+// when neither works.
+bool OpenOrCreateRecordFile(dos::RecordFile& file, std::string_view name, size_t recordSize,
+                            bool& created, unsigned mode = 0);
 
 using Bytes = std::span<const uint8_t>;
 

@@ -1,4 +1,5 @@
 // Filling the report store line by line.
+#include "common/filenames.h"
 #include "common/reportstore.h"
 
 #include <vector>
@@ -23,7 +24,7 @@ std::array<uint8_t, ReportLineRecord::kSize> LineRecord(std::string_view text) {
 void StartReport() {
   dos::RecordFile& f = store();
   if (f.IsOpen()) f.Close();
-  f.Create(kReportStoreName, ReportLineRecord::kSize);
+  f.Create(files::kReportStore, ReportLineRecord::kSize);
 }
 
 void AddReportLine(std::string_view text) {

@@ -1,6 +1,8 @@
 // The report store "REPORTS.SDB": one document at a time, one line of at most
 // 75 characters per record, record 0 the first line shown.
 #pragma once
+
+#include "common/filenames.h"
 #include <cstdint>
 #include <span>
 #include <string>
@@ -8,7 +10,6 @@
 
 namespace verkado {
 
-inline constexpr std::string_view kReportStoreName = "REPORTS.SDB";
 
 // Creates the store anew, dropping the previous document. A failed creation
 // is ignored: the lines that follow are then not stored.

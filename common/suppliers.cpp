@@ -1,4 +1,5 @@
 // Supplier records: read, append, update and delete.
+#include "common/filenames.h"
 #include "common/suppliers.h"
 
 #include <vector>
@@ -10,6 +11,19 @@ namespace verkado {
 namespace {
 constexpr size_t kSize = SupplierRecord::kSize;
 }  // namespace
+
+dos::RecordFile& SupplierFile() {
+  static dos::RecordFile file;
+  return file;
+}
+
+bool OpenSupplierFile(bool& created) {
+  return OpenOrCreateRecordFile(SupplierFile(), files::kSuppliers, SupplierRecord::kSize, created);
+}
+
+void CloseSupplierFile() {
+  if (SupplierFile().IsOpen()) SupplierFile().Close();
+}
 
 std::string NewSupplierId(const platform::DateTime& t) { return MomentStamp(t); }
 
@@ -34,7 +48,7 @@ bool DeleteSupplier(int64_t index, dos::RecordFile& file) {
   if (index < 0 || off + kSize > all.size()) return false;
   const auto first = all.begin() + static_cast<std::ptrdiff_t>(off);
   all.erase(first, first + kSize);
-  return RewriteRecordFile(file, kSupplierScratchName, all);
+  return RewriteRecordFile(file, files::kSupplierScratch, all);
 }
 
 }  // namespace verkado

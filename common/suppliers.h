@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/filenames.h"
 #include "common/log.h"
 #include "common/records.h"
 #include "platform/clock.h"
@@ -11,12 +12,15 @@
 
 namespace verkado {
 
-inline constexpr std::string_view kSupplierScratchName = "LBase.TMP";
-
 // The id of a supplier created at moment t (MomentStamp).
 std::string NewSupplierId(const platform::DateTime& t);
 
-// The file the till holds open; the operations take another one for setup and tests.
+// The file the till holds open for its run; the operations take another one
+// for setup and tests.
+dos::RecordFile& SupplierFile();
+bool OpenSupplierFile(bool& created);  // created empty when missing
+void CloseSupplierFile();
+
 SupplierRecord ReadSupplier(int64_t index, dos::RecordFile& file = SupplierFile());
 void AppendSupplier(const SupplierRecord& record, dos::RecordFile& file = SupplierFile());
 void UpdateSupplier(int64_t index, const SupplierRecord& record,

@@ -1,5 +1,6 @@
 // Users, working time and daily turnover: lookups, file opening and the
 // time-text arithmetic.
+#include "common/filenames.h"
 #include "common/users.h"
 
 #include <algorithm>
@@ -12,9 +13,9 @@
 
 namespace verkado {
 namespace {
-constexpr const char* kUsers = "usrdat.SDB";
-constexpr const char* kTimes = "Tbase.SDB";
-constexpr const char* kTurnover = "USERX1.SDB";
+constexpr std::string_view kUsers = files::kUsers;
+constexpr std::string_view kTimes = files::kTimes;
+constexpr std::string_view kTurnover = files::kTurnover;
 
 // One part of a time text as a number; not a number (or missing) gives 0.
 int32_t TimePart(std::string_view text, size_t at) {
@@ -58,10 +59,11 @@ dos::RecordFile& UserFile() {
 }
 
 bool OpenUserFile(bool& created) {
-  created = false;
-  if (UserFile().Open(kUsers, UserRecord::kSize)) return true;
-  created = UserFile().Create(kUsers, UserRecord::kSize, kUserFileMode);
-  return created;
+  return OpenOrCreateRecordFile(UserFile(), kUsers, UserRecord::kSize, created, kUserFileMode);
+}
+
+void CloseUserFile() {
+  if (UserFile().IsOpen()) UserFile().Close();
 }
 
 bool UserNameMatches(const UserRecord& user, std::string_view typedName) {

@@ -18,6 +18,7 @@ dos::RecordFile& UserFile();  // the user list, held open by both programs
 // Opens "usrdat.SDB", creating it empty (mode 0600) when it cannot be
 // opened; `created` tells the caller to log it. False when neither works.
 bool OpenUserFile(bool& created);
+void CloseUserFile();
 
 // Names compare after UpperText. A code matches only when typed and stored
 // code have the same length, and an empty typed code never matches.

@@ -1,4 +1,5 @@
 // Login: mode choice, user list, code check; and logout.
+#include "common/filenames.h"
 #include "pos/login.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 #include "platform/files.h"
 #include "platform/sound.h"
 #include "pos/main_screen.h"
-#include "pos/pending_hooks.h"
+#include "pos/subsystems.h"
 #include "pos/sale.h"
 #include "pos/session.h"
 #include "pos/startup.h"
@@ -25,7 +26,7 @@ namespace {
 
 using namespace platform;
 
-constexpr std::string_view kUserFileName = "usrdat.SDB";
+constexpr std::string_view kUserFileName = files::kUsers;
 constexpr int kMessageMs = 2000;
 constexpr int kLogoutMs = 7000;
 
@@ -191,8 +192,8 @@ void FinishLogin() {
     DrawMainScreen();
     ShowAmountLarge(0);
   }
-  if (settings().geburtstagsmail > 0) AnnounceBirthdays(settings().geburtstagsmail);
-  ShowNewMessagesAtLogin(st.currentUserName);
+  if (settings().geburtstagsmail > 0) CallRoutine(Routines().announceBirthdays, settings().geburtstagsmail);
+  CallRoutine(Routines().showNewMessagesAtLogin, st.currentUserName);
 }
 
 void ShowUserListError() {

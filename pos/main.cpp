@@ -1,49 +1,9 @@
-// The till program: runs Verkado in the terminal and, as DOS did, leaves its
-// last screen behind on the way out.
-#include <cstdio>
-#include <exception>
-#include <string>
-#include <vector>
-
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/files.h"
+// The till program.
+#include "common/program.h"
 #include "pos/startup.h"
 
-namespace {
-
-// The rows of the screen down to the last one that holds text, blanks at the
-// right cut off, as UTF-8.
-std::vector<std::string> LastScreen() {
-  std::vector<std::string> rows;
-  for (int y = 1; y <= platform::kScreenHeight; ++y) {
-    std::string row = platform::RowText(y);
-    row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(platform::cp437::ToUtf8(row));
-  }
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  return rows;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  int exitCode = 0;
-  std::vector<std::string> screen;
-  try {
-    platform::TerminalSession terminal;
-    exitCode = verkado::RunVerkado(args);
-    screen = LastScreen();
-  } catch (const dos::IoError& e) {
-    platform::RestoreTerminal();
-    std::fprintf(stderr, "%s\n", dos::RunTimeErrorText(e).c_str());
-    return e.code;
-  } catch (const std::exception& e) {
-    platform::RestoreTerminal();
-    std::fprintf(stderr, "Verkado: %s\n", e.what());
-    return 1;
-  }
-  for (const std::string& row : screen) std::printf("%s\n", row.c_str());
-  return exitCode;
+  return verkado::RunProgram(argc, argv, "Verkado", [](const std::vector<std::string>& args) {
+    return verkado::RunVerkado(args);
+  });
 }

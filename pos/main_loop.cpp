@@ -1,5 +1,6 @@
 // The sale cycles of the till, the entry line's key loop with its clock and
 // idle timer, and the command keys.
+#include "common/filenames.h"
 #include "pos/main_loop.h"
 
 #include <string>
@@ -15,7 +16,7 @@
 #include "platform/sound.h"
 #include "pos/login.h"
 #include "pos/main_screen.h"
-#include "pos/pending_hooks.h"
+#include "pos/subsystems.h"
 #include "pos/sale.h"
 #include "pos/session.h"
 #include "pos/shutdown.h"
@@ -54,7 +55,7 @@ void WaitForKey(IdleTimer& idle, int column, bool autoEnter) {
       ShowClock(now);
       shown = now;
       if (idle.Due(MinuteOf(now), session().screenSaverEnabled)) {
-        RunScreenSaver();
+        CallRoutine(Routines().runScreenSaver);
         shown.clear();
       }
       CursorOn();
@@ -149,19 +150,6 @@ bool IdleTimer::Due(int minute, bool saverEnabled) {
   return true;
 }
 
-char ReadYesNo() {
-  for (;;) {
-    const unsigned char key = ReadKey();
-    KeyClick();
-    if (key == 0) {
-      ReadKey();  // an extended key's scan code is no answer
-      continue;
-    }
-    if (key == 'J' || key == 'j') return 'J';
-    if (key == 'N' || key == 'n') return 'N';
-  }
-}
-
 void PartnerQuestion() {
   SessionState& st = session();
   const Settings& s = settings();
@@ -174,8 +162,8 @@ void PartnerQuestion() {
     TextBackground(s.colourWork);
     for (int row = 15; row <= 18; ++row) WriteAt(30, row, kBlank20);
     if (answer == 'J') {
-      if (st.mode == ModeSale) CustomerDatabaseScreen();
-      if (st.mode == ModeOrder) SupplierDatabaseScreen();
+      if (st.mode == ModeSale) CallRoutine(Routines().customerDatabaseScreen);
+      if (st.mode == ModeOrder) CallRoutine(Routines().supplierDatabaseScreen);
     }
     again = answer != 'N' && s.kundendatenbank;
   }
@@ -277,7 +265,7 @@ void EndSaleCycle() {
 
 void ShowTurnoverDebug() {
   dos::RecordFile file;
-  if (!file.Open("USERX1.SDB", UserTurnoverRecord::kSize)) return;
+  if (!file.Open(files::kTurnover, UserTurnoverRecord::kSize)) return;
   std::vector<uint8_t> bytes(UserTurnoverRecord::kSize);
   for (int64_t i = 0, n = file.Count(); i < n; ++i) {
     file.Read(i, bytes);

@@ -1,6 +1,8 @@
 // The sale cycles of the till and the key loop of its entry line.
 #pragma once
 
+#include "common/question.h"
+
 namespace verkado {
 
 void MainLoop();
@@ -13,8 +15,6 @@ void InputCycle();
 void RunCommandKey(unsigned char scan);
 // Asks for a customer or supplier before the checkout when none is assigned.
 void PartnerQuestion();
-// Reads keys, each with a click, until J or N (either case); gives 'J' or 'N'.
-char ReadYesNo();
 void ShowTurnoverDebug();
 
 // The screen-saver start: the minute it is due is set from the minute of the

@@ -1,50 +1,18 @@
-// The printer: opening the port named by "druckerport" with the not-ready
-// dialogue, the document head, and the order and delivery-note list.
+// The till's documents: the document head, and the order and delivery-note list.
 #include <string>
 
 #include "common/log.h"
+#include "common/printer.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/console.h"
-#include "platform/devices.h"
 #include "pos/printing.h"
 #include "pos/sale.h"
 #include "pos/session.h"
 
 namespace verkado {
 namespace {
-
-platform::Port& printer() {
-  static platform::Port port;
-  return port;
-}
-
-void Row22(int fg, std::string_view text) {
-  platform::GotoXY(1, 22);
-  platform::TextBackground(settings().colourPanel);
-  platform::TextColor(fg);
-  platform::Write(text);
-}
-
-void ClearRow22() {
-  platform::GotoXY(1, 22);
-  platform::TextBackground(settings().colourPanel);
-  platform::ClrEol();
-}
-
-// Enter: try again; Escape: give up. Other keys are ignored.
-bool AskRetry(std::string_view question) {
-  ClearRow22();
-  Row22(platform::LightRed, question);
-  KeyClick();
-  AttentionTone();
-  for (;;) {
-    const unsigned char k = platform::ReadKey();
-    if (k == 13) return true;
-    if (k == 27) return false;
-  }
-}
 
 void Blank(int lines) {
   for (int i = 0; i < lines; ++i) PrintLine("");
@@ -69,28 +37,6 @@ void PrintListHeading(std::string_view title, std::string_view intro) {
 
 }  // namespace
 
-std::string PrinterPortName() { return UpperText(settings().druckerport); }
-
-bool OpenPrinter() {
-  ClearRow22();
-  // Only the five port names reach a device; the setting never becomes a path.
-  while (!printer().Open(PrinterPortName())) {
-    if (!AskRetry(">>>>>>> BITTE \x9a" "BERPR\x9a" "FEN SIE IHREN DRUCKER! Abbruch:[ESC] / OK:[RETURN]"))
-      return false;
-  }
-  return true;
-}
-
-void ClosePrinter() { printer().Close(); }
-
-bool PrintLine(std::string_view text) {
-  std::string bytes(text);
-  bytes += "\r\n";
-  return printer().Write(bytes);
-}
-
-void PrintFormFeed() { PrintLine("\x0c"); }
-
 std::string PadLeft(const std::string& s, size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
@@ -107,13 +53,13 @@ bool IsPageEnd(size_t lineNumber) { return lineNumber > 25 && (lineNumber - 1) %
 bool PrintHeader() {
   SessionState& st = session();
   while (!PrintLine("")) {
-    if (!AskRetry("IST AN " + settings().druckerport +
-                  " EIN DRUCKER ANGESCHLOSSEN? IST ER BEREIT? [RETURN] / [ESC]"))
+    if (!AskPrinterRetry("IST AN " + settings().druckerport +
+                             " EIN DRUCKER ANGESCHLOSSEN? IST ER BEREIT? [RETURN] / [ESC]",
+                         platform::LightRed))
       return false;
   }
-  ClearRow22();
-  Row22(platform::Black, st.mode == ModeSale ? "Rechnungsdruck - Bitte warten..."
-                                             : "Bestellungsdruck-Bitte warten...");
+  ShowPrinterStatus(platform::Black, st.mode == ModeSale ? "Rechnungsdruck - Bitte warten..."
+                                                      : "Bestellungsdruck-Bitte warten...");
   Blank(9);
   PrintAddress();
   PrintLine(std::string(57, ' ') + "Datum:" + DateText());

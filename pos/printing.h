@@ -1,15 +1,12 @@
-// The printer port and the text pieces shared by the receipt and the lists.
+// The text pieces shared by the receipt and the lists (the port itself is
+// common/printer.h).
 #pragma once
 #include <string>
 #include <string_view>
 
-namespace verkado {
+#include "common/printer.h"
 
-std::string PrinterPortName();  // the "druckerport" setting as a port name
-bool OpenPrinter();             // with the not-ready dialogue; false: the cashier gave up
-void ClosePrinter();
-bool PrintLine(std::string_view text);  // text + CR LF; false when the device refused
-void PrintFormFeed();
+namespace verkado {
 
 std::string PadLeft(const std::string& s, size_t width);
 std::string LineNumberText(size_t number);  // "07", "12"

@@ -15,7 +15,7 @@
 #include "pos/login.h"
 #include "pos/main_loop.h"
 #include "pos/main_screen.h"
-#include "pos/pending_hooks.h"
+#include "pos/subsystems.h"
 #include "pos/sale.h"
 #include "pos/session.h"
 #include "pos/startup.h"
@@ -88,7 +88,7 @@ void EndTill(bool setup) {
   if (!ConfirmEnd()) return;
   st.endRequested = true;
   BasketFile().Close();  // it stays on disk; the next start empties it
-  if (!setup && settings().tagesabschluss) DailyClose();
+  if (!setup && settings().tagesabschluss) CallRoutine(Routines().dailyClose);
   Logout();
   EndProgram();
 }

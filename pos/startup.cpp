@@ -1,5 +1,6 @@
 // Start of the till: checks, start values, configuration, batch files, logo
 // and status lines, the first login, and the run up to its exit code.
+#include "common/filenames.h"
 #include "pos/startup.h"
 
 #include <charconv>
@@ -199,7 +200,7 @@ void ReadConfiguration() {
 
 void ReadAdvertising() {
   dos::TextFile file;
-  if (!file.OpenRead("werbung.txt")) return;
+  if (!file.OpenRead(files::kAdvertising)) return;
   std::string line;
   for (int n = 0; file.ReadLine(line); ++n) {
     if (n < 3) session().advertising[n] = line.substr(0, 80);
@@ -208,17 +209,17 @@ void ReadAdvertising() {
 }
 
 void WriteStartBatch() {
-  if (FileOpens("Verkado.BAT")) return;
-  WriteBatch("Verkado.BAT", {"@ECHO OFF", kBatchComment, "@Verkado.EXE", "@CALL VerkExit.BAT"});
+  if (FileOpens(files::kStartBatch)) return;
+  WriteBatch(files::kStartBatch, {"@ECHO OFF", kBatchComment, "@Verkado.EXE", "@CALL VerkExit.BAT"});
 }
 
 void WriteExitBatch(bool setup) {
   if (setup) {
-    WriteBatch("VerkExit.BAT", {"@ECHO OFF", kBatchComment, "@ECHO Starte Setup.exe...",
+    WriteBatch(files::kExitBatch, {"@ECHO OFF", kBatchComment, "@ECHO Starte Setup.exe...",
                                 "@setup.exe /master", "@ECHO Starte Verkado.exe...",
                                 "@CALL Verkado.bat"});
   } else {
-    WriteBatch("VerkExit.BAT", {"@ECHO OFF", kBatchComment});
+    WriteBatch(files::kExitBatch, {"@ECHO OFF", kBatchComment});
   }
 }
 
@@ -261,7 +262,7 @@ int RunVerkado(std::span<const std::string> args) {
   try {
     RunTill(args);
   } catch (const ProgramEnd& end) {
-    return end.exitCode;
+    return end.code;
   }
   return 0;  // the main loop ends through the end sequence only
 }

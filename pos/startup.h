@@ -5,13 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace verkado {
+#include "common/program.h"
 
-// Thrown on every way out of the running till that is not a run-time error;
-// RunVerkado turns it into the exit code.
-struct ProgramEnd {
-  int exitCode = 0;
-};
+namespace verkado {
 
 inline constexpr std::string_view kProgramVersion = "2.1-free";
 inline constexpr std::string_view kProgramDate = "16.07.2000";

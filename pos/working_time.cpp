@@ -1,5 +1,6 @@
 // Working time and turnover of the day: the TimeRecord kept at login and
 // completed at logout, and the F6 display.
+#include "common/filenames.h"
 #include "pos/working_time.h"
 
 #include <vector>
@@ -95,7 +96,7 @@ void RecordLoginTime(dos::RecordFile& file) {
 
 void RecordLogoutTime() {
   dos::RecordFile file;
-  if (!file.Open("Tbase.SDB", TimeRecord::kSize)) return;  // exists after any login
+  if (!file.Open(files::kTimes, TimeRecord::kSize)) return;  // exists after any login
   const std::string today = DateText();
   for (int64_t i = 0, n = file.Count(); i < n; ++i) {
     auto record = ReadRecord<TimeRecord>(file, i);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/log.h"
+#include "common/question.h"
 #include "common/screen.h"
 #include "platform/console.h"
 #include "reports/reports.h"
@@ -22,16 +23,6 @@ void Box(const std::string (&rows)[3]) {
   platform::Flush();
 }
 
-// "J" or "N", each key with a click; other keys are passed over.
-char ReadJN() {
-  for (;;) {
-    const unsigned char k = platform::ReadKey();
-    KeyClick();
-    if (k == 'J' || k == 'j') return 'J';
-    if (k == 'N' || k == 'n') return 'N';
-  }
-}
-
 }  // namespace
 
 void DailyClose() {
@@ -42,7 +33,7 @@ void DailyClose() {
   platform::TextColor(platform::White);
   platform::TextBackground(platform::LightGray);
   CursorOff();
-  const char answer = ReadJN();
+  const char answer = ReadYesNo();
   CursorOn();
   if (answer == 'N') return;
   Box({"   Der Tagesabschluss wird erstellt. ", "   BITTE GEDULDEN SIE SICH EINEN     ",

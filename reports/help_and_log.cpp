@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/log.h"
 #include "common/reportstore.h"
 #include "platform/files.h"
@@ -31,14 +32,14 @@ void StoreDocument(const std::vector<std::string>& lines) {
 
 void LoadHelpText() {
   std::vector<std::string> lines;
-  if (!ReadAllLines(kHelpFileName, lines))
+  if (!ReadAllLines(files::kHelpText, lines))
     lines = {"Die Hilfedatei HILFE.TXT ist nicht vorhanden. [ESC] "};
   StoreDocument(lines);
 }
 
 void LoadEventLogView() {
   std::vector<std::string> lines;
-  if (!ReadAllLines(kEventLogName, lines)) {
+  if (!ReadAllLines(files::kEventLog, lines)) {
     StoreDocument({"Die Log-Datei shoplog.txt ist nicht vorhanden. [ESC] "});
     return;
   }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/records.h"
 #include "common/reportstore.h"
 #include "common/texts.h"
@@ -55,7 +56,7 @@ class Document {
 // a copy that cannot be created only leaves the work file out.
 template <class Each> void CopyAndScan(dos::RecordFile& cash, Each each) {
   dos::RecordFile copy;
-  const bool copying = copy.Create(kReportCopyName, CashBookRecord::kSize);
+  const bool copying = copy.Create(files::kCashBookReport, CashBookRecord::kSize);
   std::vector<uint8_t> block;
   const int64_t count = cash.Count();
   for (int64_t first = 0; first < count; first += kChunkRecords) {
@@ -166,7 +167,7 @@ void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::
 // The user list for kinds 2 and 4; the message when it is missing.
 bool ReadUsers(std::vector<UserRecord>& users) {
   dos::RecordFile file;
-  if (!file.Open("usrdat.sdb", UserRecord::kSize)) {
+  if (!file.Open(files::kUsers, UserRecord::kSize)) {
     platform::WriteLn();
     platform::WriteLn("VerkReport: Eine ben\x94tigte Datei wurde nicht gefunden:[userdat.SDB]");
     platform::WriteLn();
@@ -240,7 +241,7 @@ std::string MonthText(YearMonth m) { return TwoDigits(m.month) + "." + std::to_s
 
 bool MakeReport(int kind) {
   dos::RecordFile cash;
-  if (!cash.Open(kCashBookName, CashBookRecord::kSize)) {
+  if (!cash.Open(files::kCashBook, CashBookRecord::kSize)) {
     platform::WriteLn();
     platform::WriteLn(" * * * * VerkReport Version 1.0 * * * Keine Ums\x84tze erfasst... * * * * ");
     platform::Flush();

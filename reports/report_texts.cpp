@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/filenames.h"
 #include "common/texts.h"
 #include "platform/files.h"
 #include "reports/reports.h"
@@ -12,7 +13,7 @@ std::string ReportCurrencyText() {
   dos::TextFile ini;
   // A missing file and a file without a "betra" line both mean DM.
   std::string currency = " DM ";
-  if (!ini.OpenRead("verkado.ini")) return currency;
+  if (!ini.OpenRead(files::kConfig)) return currency;
   std::string line;
   while (ini.ReadLine(line)) {
     if (line.compare(0, 5, "betra") == 0) currency = line.size() >= 8 && line[7] == 'D' ? " DM " : " EUR";

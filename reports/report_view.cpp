@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/records.h"
 #include "common/reportstore.h"
 #include "platform/console.h"
@@ -64,7 +65,7 @@ void ShowReport() {
   platform::TextColor(platform::Black);
   platform::TextBackground(platform::LightGray);
   dos::RecordFile store;
-  if (!store.Open(kReportStoreName, ReportLineRecord::kSize)) {
+  if (!store.Open(files::kReportStore, ReportLineRecord::kSize)) {
     ShowNoReport();
     return;
   }

@@ -9,10 +9,6 @@ namespace verkado {
 
 inline constexpr std::string_view kMreportsVersion = "24.06.2000 / V2.00";
 
-inline constexpr std::string_view kCashBookName = "Cbase2.sdb";
-inline constexpr std::string_view kReportCopyName = "Cbase.rpt";
-inline constexpr std::string_view kHelpFileName = "HILFE.TXT";
-
 // --- Report store viewer and printer ---
 // Shows the store page by page in the active window until Esc.
 void ShowReport();

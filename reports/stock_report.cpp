@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/records.h"
 #include "common/reportstore.h"
 #include "common/screen.h"
@@ -97,12 +98,12 @@ std::string Cut(std::string text) {
 void LIEFERCheck() {
   platform::ClrScr();
   dos::RecordFile cash;
-  if (!cash.Open(kCashBookName, CashBookRecord::kSize)) {
+  if (!cash.Open(files::kCashBook, CashBookRecord::kSize)) {
     Fail("LIEFERCheck - Fehler: In der Kasse wurden noch keine Ums\x84tze erfasst...");
     return;
   }
   dos::RecordFile articles;
-  if (!articles.Open("ABASE.SDB", ArticleRecord::kSize)) {
+  if (!articles.Open(files::kArticles, ArticleRecord::kSize)) {
     cash.Close();
     Fail("LIEFERCheck - Fehler: In der Artikeldatenbank wurden keine Artikel erfasst...");
     return;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/messages.h"
 #include "platform/clock.h"
 #include "tests/data/tempshop.h"
@@ -62,7 +63,7 @@ TEST(Messages, AppendCreatesTheFileAndKeepsTheOrder) {
   TempShop shop;
   for (int id = 0; id < 3; ++id) ASSERT_TRUE(AppendMessage(Message(id)));
   dos::RecordFile f;
-  ASSERT_TRUE(f.Open(kMessageFileName, MessageRecord::kSize));
+  ASSERT_TRUE(f.Open(files::kMessages, MessageRecord::kSize));
   const auto all = AllMessages(f);
   ASSERT_EQ(all.size(), 3u);
   for (int id = 0; id < 3; ++id) EXPECT_EQ(all[id].line1, Message(id).line1);
@@ -72,7 +73,7 @@ TEST(Messages, DeletingLeavesTheOthersInOrder) {
   TempShop shop;
   for (int id = 0; id < 4; ++id) ASSERT_TRUE(AppendMessage(Message(id)));
   dos::RecordFile f;
-  ASSERT_TRUE(f.Open(kMessageFileName, MessageRecord::kSize));
+  ASSERT_TRUE(f.Open(files::kMessages, MessageRecord::kSize));
   ASSERT_TRUE(DeleteMessage(f, 1));
   auto all = AllMessages(f);
   ASSERT_EQ(all.size(), 3u);
@@ -95,7 +96,7 @@ TEST(Messages, NoScratchFileMeansNoChange) {
   for (int id = 0; id < 2; ++id) ASSERT_TRUE(AppendMessage(Message(id)));
   std::filesystem::create_directory("NBASE.TMP");
   dos::RecordFile f;
-  ASSERT_TRUE(f.Open(kMessageFileName, MessageRecord::kSize));
+  ASSERT_TRUE(f.Open(files::kMessages, MessageRecord::kSize));
   EXPECT_FALSE(DeleteMessage(f, 0));
   EXPECT_EQ(f.Count(), 2);
   EXPECT_EQ(AllMessages(f)[1].line1, "Nachricht 1");
@@ -116,7 +117,7 @@ TEST(Messages, AKilledDeletionLeavesAWholeFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       dos::RecordFile f;
-      if (!f.Open(kMessageFileName, MessageRecord::kSize)) _exit(2);
+      if (!f.Open(files::kMessages, MessageRecord::kSize)) _exit(2);
       std::mt19937 r(static_cast<unsigned>(round));
       for (int id = firstId; id < firstId + 900; ++id) {
         if (f.Count() < 4) AppendMessage(Message(id));
@@ -131,7 +132,7 @@ TEST(Messages, AKilledDeletionLeavesAWholeFile) {
     ASSERT_TRUE(std::filesystem::exists("NBASE.SDB")) << "round " << round;
     ASSERT_EQ(std::filesystem::file_size("NBASE.SDB") % MessageRecord::kSize, 0u) << round;
     dos::RecordFile f;
-    ASSERT_TRUE(f.Open(kMessageFileName, MessageRecord::kSize));
+    ASSERT_TRUE(f.Open(files::kMessages, MessageRecord::kSize));
     std::set<std::string> seen;
     for (MessageRecord m : AllMessages(f)) {
       ASSERT_LE(m.deleted, 1);

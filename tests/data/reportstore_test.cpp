@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/records.h"
 #include "common/reportstore.h"
 #include "platform/files.h"
@@ -17,7 +18,7 @@ using testing::TempShop;
 
 std::vector<std::string> StoredLines() {
   dos::RecordFile f;
-  EXPECT_TRUE(f.Open(kReportStoreName, ReportLineRecord::kSize));
+  EXPECT_TRUE(f.Open(files::kReportStore, ReportLineRecord::kSize));
   std::vector<std::string> lines;
   std::array<uint8_t, ReportLineRecord::kSize> bytes{};
   for (int64_t i = 0; i < f.Count(); ++i) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "common/articles.h"
+#include "common/customers.h"
 #include "common/log.h"
+#include "common/suppliers.h"
 #include "common/settings.h"
 #include "common/users.h"
 #include "platform/clock.h"

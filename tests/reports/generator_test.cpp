@@ -2,6 +2,7 @@
 // the text forms and arithmetic, the working time and the failure paths.
 #include <filesystem>
 
+#include "common/filenames.h"
 #include "common/texts.h"
 #include "common/users.h"
 #include "report_fixture.h"
@@ -29,7 +30,7 @@ TEST_F(GeneratorTest, MonthlyReportGroupsProductsAndSumsVat) {
   ASSERT_TRUE(MakeReport(MonthlyReport));
   EXPECT_EQ(StoreText(), Golden("monthly.txt"));
   // The copy is the whole cash book; the cash book itself is untouched.
-  EXPECT_EQ(Slurp(dos::ExistingPath(kReportCopyName)), Slurp("CBASE2.SDB"));
+  EXPECT_EQ(Slurp(dos::ExistingPath(files::kCashBookReport)), Slurp("CBASE2.SDB"));
 }
 
 TEST_F(GeneratorTest, EmployeeReportListsEveryUserAlsoWithoutBookings) {

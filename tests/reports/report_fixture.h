@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/records.h"
 #include "common/reportstore.h"
 #include "common/settings.h"
@@ -51,7 +52,7 @@ template <class R> void WriteRecords(std::string_view file, const std::vector<R>
 inline std::vector<std::string> StoreLines() {
   dos::RecordFile f;
   std::vector<std::string> lines;
-  if (!f.Open(kReportStoreName, ReportLineRecord::kSize)) return lines;
+  if (!f.Open(files::kReportStore, ReportLineRecord::kSize)) return lines;
   std::array<uint8_t, ReportLineRecord::kSize> bytes{};
   for (int64_t i = 0; i < f.Count(); ++i) {
     f.Read(i, bytes);

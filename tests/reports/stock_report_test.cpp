@@ -1,5 +1,6 @@
 // LIEFERCheck: which articles are listed, the latest sale from the cash
 // book, the entry screen and the two failure messages.
+#include "common/filenames.h"
 #include "report_fixture.h"
 
 namespace verkado::testing {
@@ -24,7 +25,7 @@ ArticleRecord Article(std::string name, int stock, bool ordered = false) {
 class StockReportTest : public ReportTest {
  protected:
   void Shop() {
-    WriteRecords<ArticleRecord>("ABASE.SDB", {Article("Seife", 5), Article("Brot", 6), Article("Tee", 0, true),
+    WriteRecords<ArticleRecord>(files::kArticles, {Article("Seife", 5), Article("Brot", 6), Article("Tee", 0, true),
                                               Article("Wein", 0), Article("Salz", -2)});
     WriteRecords<CashBookRecord>("CBASE2.SDB", {
         Booking(Name30("Seife"), 4.28, 2, 7, "03.05.2001"), Booking(Name30("Brot"), 1, 1, 7, "04.05.2001"),
@@ -65,7 +66,7 @@ TEST_F(StockReportTest, EscapeMeansLimitZero) {
 TEST_F(StockReportTest, NothingListedGivesTheTwoLineDocument) {
   Shop();
   PushKeys("-5\r");  // the editor takes no minus sign: 5 it is
-  WriteRecords<ArticleRecord>("ABASE.SDB", {Article("Brot", 6), Article("Tee", 0, true)});
+  WriteRecords<ArticleRecord>(files::kArticles, {Article("Brot", 6), Article("Tee", 0, true)});
   LIEFERCheck();
   EXPECT_EQ(StoreLines(), (std::vector<std::string>{
                               "LIEFERCheck  *   Produkte, deren Menge geringer als 6 Stk. ist...",

@@ -2,6 +2,7 @@
 // the daily close.
 #include <filesystem>
 
+#include "common/filenames.h"
 #include "common/log.h"
 #include "report_fixture.h"
 
@@ -153,7 +154,7 @@ class DailyCloseTest : public ReportTest {
     CloseEventLog();
     ReportTest::TearDown();
   }
-  static bool Logged300() { return Slurp(dos::ExistingPath(kEventLogName)).find(";300;Tagesabschluss gedruckt;;") != std::string::npos; }
+  static bool Logged300() { return Slurp(dos::ExistingPath(files::kEventLog)).find(";300;Tagesabschluss gedruckt;;") != std::string::npos; }
   std::string printed_;
 };
 

@@ -186,7 +186,7 @@ int EndCode(bool setup) {
   try {
     verkado::EndTill(setup);
   } catch (const verkado::ProgramEnd& end) {
-    return end.exitCode;
+    return end.code;
   }
   return -1;  // refused: the program goes on
 }

@@ -1,0 +1,54 @@
+// The main wrapper: every program's main is one call of RunProgram.
+#include "common/program.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+
+namespace verkado {
+namespace {
+
+// The rows of the screen down to the last one that holds text, blanks at the
+// right cut off, as UTF-8.
+std::vector<std::string> LastScreen() {
+  std::vector<std::string> rows;
+  for (int y = 1; y <= platform::kScreenHeight; ++y) {
+    std::string row = platform::RowText(y);
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(platform::cp437::ToUtf8(row));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  int exitCode = 0;
+  std::vector<std::string> screen;
+  try {
+    platform::TerminalSession terminal;
+    try {
+      exitCode = body(args);
+    } catch (const ProgramEnd& end) {
+      exitCode = end.code;
+    }
+    screen = LastScreen();
+  } catch (const dos::IoError& e) {
+    platform::RestoreTerminal();
+    std::fprintf(stderr, "%s\n", dos::RunTimeErrorText(e).c_str());
+    return e.code;
+  } catch (const std::exception& e) {
+    platform::RestoreTerminal();
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return 1;
+  }
+  for (const std::string& row : screen) std::printf("%s\n", row.c_str());
+  return exitCode;
+}
+
+}  // namespace verkado

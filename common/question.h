@@ -1,0 +1,10 @@
+// The yes/no question every program asks: "J" or "N" in either case.
+#pragma once
+
+namespace verkado {
+
+// Reads keys, each with a click, until J or N (either case); gives 'J' or 'N'.
+// Extended keys are no answer.
+char ReadYesNo();
+
+}  // namespace verkado
