@@ -20,7 +20,7 @@
 namespace verkado {
 namespace {
 
-constexpr int64_t kChunkRecords = 32768;
+constexpr int64_t kChunkRecords = 8192;  // under a megabyte, reused: no fresh pages per block
 constexpr size_t kLinesPerWrite = 8192;
 
 const std::string kProductHeader = "PRODUKT" + std::string(40, ' ') + "Preis netto  Preis incl.Mwst";

@@ -16,7 +16,7 @@
 namespace verkado {
 namespace {
 
-constexpr int64_t kBlockRecords = 65536;
+constexpr int64_t kBlockRecords = 8192;
 
 // The failure message stays until the user has read it: the viewer that
 // follows would draw over it at once.
