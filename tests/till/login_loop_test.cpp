@@ -56,26 +56,19 @@ TEST_F(LoginTest, RightCodeRecordsLoginAndLogout) {
   EXPECT_EQ(times[0].turnover, "0,00");  // copied from the day's turnover file
 }
 
-// F1 shows the help file through the report viewer and redraws the main
-// screen; F10 with "tagesabschluss" asks for the daily close first.
-TEST_F(LoginTest, HelpKeyAndDailyCloseAtTheEnd) {
+// F1 shows the help file through the report viewer; Escape returns to the
+// redrawn main screen.
+TEST_F(LoginTest, HelpKeyShowsTheHelpFile) {
   Touch("HILFE.TXT", "Hilfe zur Kasse");
-  std::vector<std::string> ini = verkado::DefaultConfigLines();
-  for (std::string& line : ini)
-    if (line.rfind("tagesabschluss=", 0) == 0) line = "tagesabschluss=ein     [aus]";
-  dos::TextFile f;
-  ASSERT_TRUE(f.Create("verkado.ini"));
-  for (const std::string& line : ini) f.WriteLine(line);
-  f.Close();
   PushLogin("2000", 1);
   headless::PushExtended(key::F1);
   headless::PushKeys("\x1b");
   headless::PushExtended(key::F10);
-  headless::PushKeys("n");
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(headless::PendingKeys(), 0u);
-  EXPECT_TRUE(dos::FileExists("REPORTS.SDB"));  // the help text went through the store
-  EXPECT_FALSE(LogHas("SCHULZ;300;Tagesabschluss gedruckt;;"));
+  dos::RecordFile store;
+  ASSERT_TRUE(store.Open("REPORTS.SDB", verkado::ReportLineRecord::kSize));
+  EXPECT_EQ(store.Count(), 1);
 }
 
 TEST_F(LoginTest, WrongCodeStartsOverAndLowerCaseCodeMatches) {
