@@ -13,12 +13,11 @@
 #include "common/filenames.h"
 #include "common/records.h"
 #include "common/reportstore.h"
-#include "common/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/sound.h"
 #include "reports/reports.h"
+#include "tests/screen/screen_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace verkado::testing {
@@ -80,14 +79,10 @@ inline std::string Golden(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class ReportTest : public ::testing::Test {
+class ReportTest : public verkado::test::ScreenTest {
  protected:
   void SetUp() override {
-    platform::headless::Reset();
-    platform::headless::SetIdlePollLimit(10'000);
-    platform::testsound::Record(true);
-    platform::testsound::Clear();
-    settings() = Settings{};
+    ScreenTest::SetUp();
     platform::DateTime now;
     now.year = 2000;
     now.month = 6;
@@ -97,10 +92,8 @@ class ReportTest : public ::testing::Test {
     platform::testclock::Set(now);
   }
   void TearDown() override {
-    platform::testclock::Release();
-    platform::testsound::Clear();
-    platform::testsound::Record(false);
     ::unsetenv("VERKADO_LPT1");
+    ScreenTest::TearDown();
   }
   // Printing goes to a file of the shop directory.
   std::string PrintToFile() {
