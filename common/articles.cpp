@@ -6,11 +6,12 @@
 #include <cmath>
 #include <vector>
 
+#include "common/rewrite.h"
+
 namespace verkado {
 namespace {
 constexpr std::string_view kMaster = files::kArticles;
 constexpr std::string_view kScratch = files::kArticleScratch;
-constexpr int64_t kBlockRecords = 10000;  // about 1 MB per read
 
 uint64_t& generation() {
   static uint64_t g = 0;
@@ -61,45 +62,22 @@ int64_t PromotionLimit(int64_t count) {
   return static_cast<int64_t>(std::round(static_cast<double>(count - 1) / 10.0));
 }
 
-namespace {
-
-// Writes the promoted record first, then every other one in order; the
-// records are copied as bytes, so nothing in them changes.
-void CopyWithFront(dos::RecordFile& master, dos::RecordFile& scratch, int64_t index, int64_t count) {
-  std::vector<uint8_t> block;
-  master.ReadBlock(index, 1, block);
-  scratch.AppendBlock(block);
-  const size_t size = ArticleRecord::kSize;
-  for (int64_t first = 0; first < count; first += kBlockRecords) {
-    const int64_t n = std::min(kBlockRecords, count - first);
-    master.ReadBlock(first, n, block);
-    if (index >= first && index < first + n) {
-      const auto at = block.begin() + static_cast<std::ptrdiff_t>((index - first) * size);
-      block.erase(at, at + static_cast<std::ptrdiff_t>(size));
-    }
-    scratch.AppendBlock(block);
-  }
-}
-
-}  // namespace
-
-void PromoteArticle(int64_t index) {
+bool PromoteArticle(int64_t index) {
   dos::RecordFile& master = ArticleFile();
   const int64_t count = master.Count();
-  if (index <= PromotionLimit(count) || index >= count) return;
-  dos::RecordFile scratch;
-  if (!scratch.Create(kScratch, ArticleRecord::kSize)) return;
-  CopyWithFront(master, scratch, index, count);
-  scratch.Sync();
-  const std::string scratchPath = scratch.Path();
-  scratch.Close();
-  master.Close();
-  // The old master stays whole until the complete copy takes its place.
-  if (dos::ReplaceFile(scratchPath, kMaster))
-    Changed();
-  else
-    dos::DeleteFile(scratchPath);
-  master.Open(kMaster, ArticleRecord::kSize);
+  if (index <= PromotionLimit(count) || index >= count) return true;
+  // The promoted record first, then every other one in order, copied as
+  // bytes block by block; the old master stays whole until the copy is in place.
+  const RewriteResult r = RewriteHeldFile(master, kScratch, [&](ScratchFile& out) {
+    std::vector<uint8_t> front;
+    master.ReadBlock(index, 1, front);
+    out.Append(front);
+    CopyRecords(master, out, [&](int64_t i, Bytes) { return i == index; });
+  });
+  if (r.newInPlace) Changed();
+  // Without its master the till cannot go on; say so now, not at some later read.
+  if (r.failed == RewriteStep::Reopen) dos::RunTimeError(r.code, kMaster);
+  return r.Ok();
 }
 
 }  // namespace verkado

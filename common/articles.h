@@ -33,6 +33,8 @@ int64_t PromotionLimit(int64_t count);
 // Moves record `index` to the front through "ARTIKEL.TMP". The complete
 // scratch file replaces the master in one step; the master is open again
 // afterwards. Record indexes held by the caller are stale after a move.
-void PromoteArticle(int64_t index);
+// false: the move failed and the master is as it was (the sale goes on);
+// a master that cannot be opened again is a run-time error at once.
+bool PromoteArticle(int64_t index);
 
 }  // namespace verkado

@@ -4,32 +4,37 @@
 #include "common/basket.h"
 
 #include "common/log.h"
+#include "common/rewrite.h"
 
 namespace verkado {
 namespace {
 constexpr std::string_view kBasket = files::kBasket;
 constexpr std::string_view kScratch = files::kBasketScratch;
 
-// Puts the complete, flushed scratch file in place of the basket and opens
-// the basket again; each failed step goes to the file-error log.
-void ReplaceBasket(dos::RecordFile& scratch) {
-  scratch.Sync();
-  const std::string scratchPath = scratch.Path();
-  scratch.Close();
-  dos::RecordFile& basket = BasketFile();
-  if (basket.IsOpen()) basket.Close();
-  if (!dos::ReplaceFile(scratchPath, kBasket)) {
-    LogFileError(FileErrorRename);
-    if (!dos::DeleteFile(scratchPath)) LogFileError(FileErrorDelete);
-  }
-  if (!basket.Open(kBasket, BasketRecord::kSize)) LogFileError(FileErrorOpen);
-}
-
 std::vector<uint8_t> BasketBytes() {
   std::vector<uint8_t> bytes;
   dos::RecordFile& basket = BasketFile();
   basket.ReadBlock(0, basket.Count(), bytes);
   return bytes;
+}
+
+// Rewrites the basket through the scratch file: `front`, then the old lines
+// that `drop` does not select. Create and write failures are the caller's to
+// report; the later steps go to the file-error log.
+RewriteResult RewriteBasket(Bytes front, const RecordFilter& drop) {
+  dos::RecordFile& basket = BasketFile();
+  const RewriteResult r = RewriteHeldFile(basket, kScratch, [&](ScratchFile& out) {
+    out.Append(front);
+    CopyRecords(basket, out, drop);
+  });
+  if (r.failed == RewriteStep::Replace) LogFileError(FileErrorRename);
+  if (r.failed == RewriteStep::Reopen) LogFileError(FileErrorOpen);
+  if (r.scratchLeft) LogFileError(FileErrorDelete);
+  return r;
+}
+
+bool ScratchNotMade(const RewriteResult& r) {
+  return r.failed == RewriteStep::Create || r.failed == RewriteStep::Write;
 }
 
 }  // namespace
@@ -60,16 +65,7 @@ bool IsCancelledLine(const BasketRecord& line) { return line.name == kCancelledL
 
 bool InsertBasketLine(const BasketRecord& line) {
   const auto first = Encode(line);  // an unstorable amount throws before any file is touched
-  dos::RecordFile scratch;
-  if (!scratch.Create(kScratch, BasketRecord::kSize)) return false;
-  const std::vector<uint8_t> old = BasketBytes();
-  std::vector<uint8_t> bytes;
-  bytes.reserve(BasketRecord::kSize + old.size());
-  bytes.insert(bytes.end(), first.begin(), first.end());
-  bytes.insert(bytes.end(), old.begin(), old.end());
-  scratch.AppendBlock(bytes);
-  ReplaceBasket(scratch);
-  return true;
+  return RewriteBasket(first, [](int64_t, Bytes) { return false; }).Ok();
 }
 
 void MarkLineCancelled(int64_t index) {
@@ -78,22 +74,13 @@ void MarkLineCancelled(int64_t index) {
   BasketFile().Write(index, Encode(marker));
 }
 
-void RemoveCancelledLines() {
-  dos::RecordFile scratch;
-  if (!scratch.Create(kScratch, BasketRecord::kSize)) {
-    // The marker stays in the basket; every reader passes over it.
-    LogFileError(FileErrorCreate);
-    return;
-  }
-  const std::vector<uint8_t> old = BasketBytes();
-  std::vector<uint8_t> kept;
-  kept.reserve(old.size());
-  for (size_t at = 0; at < old.size(); at += BasketRecord::kSize) {
-    const Bytes record = Bytes(old).subspan(at, BasketRecord::kSize);
-    if (!IsCancelledLine(Decode<BasketRecord>(record))) kept.insert(kept.end(), record.begin(), record.end());
-  }
-  scratch.AppendBlock(kept);
-  ReplaceBasket(scratch);
+bool RemoveCancelledLines() {
+  const RewriteResult r = RewriteBasket({}, [](int64_t, Bytes record) {
+    return IsCancelledLine(Decode<BasketRecord>(record));
+  });
+  // The marker stays in the basket; every reader passes over it.
+  if (ScratchNotMade(r)) LogFileError(FileErrorCreate);
+  return r.Ok();
 }
 
 void DiscardBasket() {

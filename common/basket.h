@@ -23,9 +23,11 @@ inline int64_t LineNumber(int64_t index, int64_t count) { return count - index; 
 // booking pass over it.
 bool IsCancelledLine(const BasketRecord& line);
 
-bool InsertBasketLine(const BasketRecord& line);  // false: the line was dropped
+// false: the line is not in the open basket (dropped, or the basket could
+// not be opened again, which is logged).
+bool InsertBasketLine(const BasketRecord& line);
 void MarkLineCancelled(int64_t index);
-void RemoveCancelledLines();
+bool RemoveCancelledLines();  // false: the marker lines stay (logged)
 void DiscardBasket();
 
 }  // namespace verkado

@@ -29,7 +29,11 @@ std::string ZeroFilled(int64_t n, size_t width) {
 
 bool OpenOrCreateCashBook(dos::RecordFile& book) {
   if (book.Open(kCashBook, CashBookRecord::kSize)) return true;
-  if (book.Create(kCashBook, CashBookRecord::kSize)) return true;
+  if (book.Create(kCashBook, CashBookRecord::kSize)) {
+    // The new name must survive a power cut as well as the bookings in it.
+    if (!dos::SyncDir()) dos::RunTimeError(dos::DiskWriteError, book.Path());
+    return true;
+  }
   platform::WriteLn();
   platform::WriteLn("VerkReports: Fehler bei der Dateierstellung [Cbase2.SDB]");
   platform::WriteLn();
@@ -112,6 +116,8 @@ void MarkBookingCancelled(dos::RecordFile& cashBook, int64_t index) {
   CashBookRecord record = Decode<CashBookRecord>(bytes);
   MarkBookingCancelled(record);
   cashBook.Write(index, Encode(record));
+  // A cancellation shown as done must not come back after a power cut.
+  cashBook.Sync();
 }
 
 }  // namespace verkado

@@ -25,7 +25,8 @@ bool BookBasket(std::string_view sign, std::string_view receiptNumber);
 int32_t BookingSequence(std::string_view bookingNumber);
 
 void MarkBookingCancelled(CashBookRecord& record);
-// Reads booking `index`, marks it cancelled and writes it back in place.
+// Reads booking `index`, marks it cancelled, writes it back in place and
+// flushes it.
 void MarkBookingCancelled(dos::RecordFile& cashBook, int64_t index);
 
 }  // namespace verkado

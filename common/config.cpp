@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "common/rewrite.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -153,19 +154,9 @@ bool ConfigExists() {
 bool WriteDefaultConfig() {
   std::string text;
   for (const std::string& line : DefaultConfigLines()) text += line + "\r\n";
-  dos::TextFile f;
-  bool written = false;
-  if (f.Create(files::kConfig)) {
-    try {
-      f.Write(text);
-      f.Sync();
-      f.Close();
-      written = true;
-    } catch (const dos::IoError&) {
-      // A half-written file would later pass as a valid configuration.
-      dos::DeleteFile(files::kConfig);
-    }
-  }
+  // Through a scratch file: a full disk leaves the old file, never a
+  // half-written one that would later pass as a valid configuration.
+  const bool written = RewriteTextFile(files::kConfig, files::kConfigScratch, text);
   if (!written) platform::Write(kConfigWriteErrorText);
   return written;
 }

@@ -24,11 +24,13 @@ inline constexpr std::string_view kMessageScratch = "NBASE.TMP";
 inline constexpr std::string_view kReportStore = "REPORTS.SDB";
 inline constexpr std::string_view kReportScratch = "REPORTS.TMP";
 inline constexpr std::string_view kConfig = "verkado.ini";
+inline constexpr std::string_view kConfigScratch = "VERKADO.TMP";
 inline constexpr std::string_view kEventLog = "shoplog.txt";
 inline constexpr std::string_view kErrorLog = "fehler.txt";
 inline constexpr std::string_view kAdvertising = "werbung.txt";
 inline constexpr std::string_view kHelpText = "HILFE.TXT";
 inline constexpr std::string_view kStartBatch = "Verkado.BAT";
 inline constexpr std::string_view kExitBatch = "VerkExit.BAT";
+inline constexpr std::string_view kBatchScratch = "VERKBAT.TMP";
 
 }  // namespace verkado::files

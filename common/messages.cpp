@@ -2,8 +2,6 @@
 #include "common/filenames.h"
 #include "common/messages.h"
 
-#include <vector>
-
 #include "common/rewrite.h"
 #include "common/texts.h"
 
@@ -40,20 +38,12 @@ bool AppendMessage(const MessageRecord& message) {
 }
 
 bool DeleteMessage(dos::RecordFile& file, int64_t index) {
-  std::array<uint8_t, kSize> record{};
-  file.Read(index, record);
-  record[kDeletedOffset] = 1;
-  file.Write(index, record);
-
-  std::vector<uint8_t> all;
-  file.ReadBlock(0, file.Count(), all);
-  std::vector<uint8_t> kept;
-  kept.reserve(all.size());
-  for (size_t off = 0; off + kSize <= all.size(); off += kSize) {
-    const auto first = all.begin() + static_cast<std::ptrdiff_t>(off);
-    if (all[off + kDeletedOffset] == 0) kept.insert(kept.end(), first, first + kSize);
-  }
-  return RewriteRecordFile(file, files::kMessageScratch, kept);
+  if (index < 0 || index >= file.Count()) dos::RunTimeError(dos::DiskReadError, file.Path());
+  // The copy leaves the message out; marking it in place first would leave
+  // it marked in the old file when the copy fails.
+  return RewriteRecordFile(file, files::kMessageScratch, [&](ScratchFile& out) {
+    CopyRecords(file, out, [&](int64_t i, Bytes m) { return i == index || m[kDeletedOffset] != 0; });
+  });
 }
 
 }  // namespace verkado

@@ -22,11 +22,11 @@ MessageRecord NewMessage(std::string_view sender, std::string_view recipient,
 // last one and closes. false when the file can be neither opened nor created.
 bool AppendMessage(const MessageRecord& message);
 
-// Deletes the message at `index` of the open message file: marks it, writes
-// every unmarked record to "NBASE.TMP" and puts that in place of "NBASE.SDB"
+// Deletes the message at `index` of the open message file: writes every
+// other unmarked record to "NBASE.TMP" and puts that in place of "NBASE.SDB"
 // in one step; `file` is open on the new file afterwards. A crash leaves the
 // old or the new file whole. false: the scratch file could not be made or put
-// in place (the message stays, marked, and goes with the next deletion).
+// in place, and the message file is as it was.
 bool DeleteMessage(dos::RecordFile& file, int64_t index);
 
 }  // namespace verkado

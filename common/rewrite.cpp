@@ -1,25 +1,119 @@
-// Whole-file rewrites of record files through a scratch file.
+// Whole-file rewrites through a scratch file, with one failure policy.
 #include "common/rewrite.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace verkado {
+namespace {
 
-bool RewriteRecordFile(dos::RecordFile& file, std::string_view scratchName,
-                       std::span<const uint8_t> records) {
+constexpr int64_t kBlockBytes = 1 << 20;  // about 1 MB per read of a copy
+constexpr unsigned kDefaultMode = 0644;
+
+RewriteResult Failed(RewriteStep step, int code) {
+  RewriteResult r;
+  r.failed = step;
+  r.code = code != 0 ? code : dos::DiskWriteError;
+  return r;
+}
+
+// Drops the scratch file after a failure; the old file was never touched.
+RewriteResult Abandon(const std::string& scratchPath, RewriteResult r) {
+  if (dos::FileExists(scratchPath) && !dos::DeleteFile(scratchPath)) r.scratchLeft = true;
+  return r;
+}
+
+// Writes the scratch file completely and puts it in place.
+RewriteResult WriteAndReplace(std::string_view target, std::string_view scratchName, size_t recordSize,
+                              const ScratchWriter& write) {
+  const int mode = dos::FileMode(target);
+  ScratchFile scratch;
+  if (!scratch.file.Create(scratchName, recordSize, mode < 0 ? kDefaultMode : static_cast<unsigned>(mode)))
+    return Abandon(dos::PathForCreate(scratchName), Failed(RewriteStep::Create, dos::LastIoCode()));
+  const std::string scratchPath = scratch.file.Path();
+  write(scratch);
+  try {
+    scratch.file.Close();
+  } catch (const dos::IoError& e) {
+    if (scratch.failure == 0) scratch.failure = e.code;
+  }
+  if (scratch.failure != 0) return Abandon(scratchPath, Failed(RewriteStep::Write, scratch.failure));
+  if (!dos::ReplaceFile(scratchPath, target)) {
+    RewriteResult r = Failed(RewriteStep::Replace, dos::LastIoCode());
+    // Only the directory's flush failed when the rename has happened.
+    r.newInPlace = !dos::FileExists(scratchPath);
+    return r.newInPlace ? r : Abandon(scratchPath, r);
+  }
+  RewriteResult done;
+  done.newInPlace = true;
+  return done;
+}
+
+}  // namespace
+
+void ScratchFile::Append(std::span<const uint8_t> block) {
+  if (failure != 0 || block.empty()) return;
+  try {
+    file.AppendBlock(block);
+  } catch (const dos::IoError& e) {
+    failure = e.code;
+  }
+}
+
+RewriteResult RewriteFile(std::string_view target, std::string_view scratchName, size_t recordSize,
+                          const ScratchWriter& write) {
+  return WriteAndReplace(target, scratchName, recordSize, write);
+}
+
+RewriteResult RewriteFile(std::string_view target, std::string_view scratchName, size_t recordSize,
+                          std::span<const uint8_t> contents) {
+  return RewriteFile(target, scratchName, recordSize, [&](ScratchFile& out) { out.Append(contents); });
+}
+
+RewriteResult RewriteHeldFile(dos::RecordFile& file, std::string_view scratchName, const ScratchWriter& write) {
   const std::string path = file.Path();
   const size_t size = file.RecordSize();
-  dos::RecordFile scratch;
-  if (!scratch.Create(scratchName, size)) return false;
-  if (!records.empty()) scratch.AppendBlock(records);
-  scratch.Sync();
-  scratch.Close();
-  file.Close();
-  const bool replaced = dos::ReplaceFile(scratchName, path);
-  if (!replaced) dos::DeleteFile(scratchName);
-  // The file was there a moment ago; not finding it now is a run-time error.
-  if (!file.Open(path, size)) dos::RunTimeError(dos::FileNotFound, path);
-  return replaced;
+  const RewriteResult r = WriteAndReplace(path, scratchName, size, write);
+  if (r.newInPlace && !file.Open(path, size)) {
+    RewriteResult lost = Failed(RewriteStep::Reopen, dos::LastIoCode());
+    lost.newInPlace = true;
+    return lost;
+  }
+  return r;
+}
+
+void CopyRecords(dos::RecordFile& source, ScratchFile& out, const RecordFilter& drop) {
+  const size_t size = source.RecordSize();
+  const int64_t count = source.Count();
+  const int64_t perBlock = std::max<int64_t>(1, kBlockBytes / static_cast<int64_t>(size));
+  std::vector<uint8_t> block;
+  std::vector<uint8_t> kept;
+  for (int64_t first = 0; first < count; first += perBlock) {
+    source.ReadBlock(first, std::min(perBlock, count - first), block);
+    kept.clear();
+    for (size_t at = 0; at < block.size(); at += size) {
+      const std::span<const uint8_t> record(block.data() + at, size);
+      if (!drop(first + static_cast<int64_t>(at / size), record)) kept.insert(kept.end(), record.begin(), record.end());
+    }
+    out.Append(kept);
+  }
+}
+
+bool RewriteRecordFile(dos::RecordFile& file, std::string_view scratchName, const ScratchWriter& write) {
+  const std::string path = file.Path();
+  const RewriteResult r = RewriteHeldFile(file, scratchName, write);
+  if (r.failed == RewriteStep::Reopen) dos::RunTimeError(r.code, path);
+  return r.Ok();
+}
+
+bool RewriteRecordFile(dos::RecordFile& file, std::string_view scratchName, std::span<const uint8_t> records) {
+  return RewriteRecordFile(file, scratchName, [&](ScratchFile& out) { out.Append(records); });
+}
+
+bool RewriteTextFile(std::string_view target, std::string_view scratchName, std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  return RewriteFile(target, scratchName, 1, std::span(bytes, text.size())).Ok();
 }
 
 }  // namespace verkado

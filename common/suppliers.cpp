@@ -2,8 +2,6 @@
 #include "common/filenames.h"
 #include "common/suppliers.h"
 
-#include <vector>
-
 #include "common/moment.h"
 #include "common/rewrite.h"
 
@@ -42,13 +40,10 @@ void UpdateSupplier(int64_t index, const SupplierRecord& record, dos::RecordFile
 }
 
 bool DeleteSupplier(int64_t index, dos::RecordFile& file) {
-  std::vector<uint8_t> all;
-  file.ReadBlock(0, file.Count(), all);
-  const size_t off = static_cast<size_t>(index) * kSize;
-  if (index < 0 || off + kSize > all.size()) return false;
-  const auto first = all.begin() + static_cast<std::ptrdiff_t>(off);
-  all.erase(first, first + kSize);
-  return RewriteRecordFile(file, files::kSupplierScratch, all);
+  if (index < 0 || index >= file.Count()) return false;
+  return RewriteRecordFile(file, files::kSupplierScratch, [&](ScratchFile& out) {
+    CopyRecords(file, out, [&](int64_t i, Bytes) { return i == index; });
+  });
 }
 
 }  // namespace verkado

@@ -13,9 +13,24 @@
 #include <utility>
 
 namespace dos {
+
+FileOpHook fileOpHook = nullptr;
+
 namespace {
 
 thread_local int lastIoCode = 0;
+
+// 0, or the errno value a test wants this operation to fail with.
+int Injected(FileOp op, int fd, const std::string& path) {
+  return fileOpHook == nullptr ? 0 : fileOpHook(op, fd, path.c_str());
+}
+
+// Runs the seam first; a failure it injects looks like the system call's own.
+bool Allowed(FileOp op, int fd, const std::string& path) {
+  const int err = Injected(op, fd, path);
+  if (err != 0) errno = err;
+  return err == 0;
+}
 
 void SetResult(bool ok, int fallback) { lastIoCode = ok ? 0 : IoCodeFromErrno(errno, fallback); }
 
@@ -119,9 +134,12 @@ std::string DirOf(const std::string& path) {
 bool FsyncPath(const std::string& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};  // also when a test's seam throws
+  const FileOp op = (flags & O_DIRECTORY) != 0 ? FileOp::FlushDir : FileOp::Flush;
+  return Allowed(op, fd, path) && ::fsync(fd) == 0;
 }
 
 // Full pread/pwrite; short transfers are continued, EINTR retried.
@@ -137,7 +155,8 @@ bool ReadAll(int fd, uint8_t* buf, size_t size, int64_t offset) {
   return true;
 }
 
-bool WriteAll(int fd, const uint8_t* buf, size_t size, int64_t offset) {
+bool WriteAll(int fd, const uint8_t* buf, size_t size, int64_t offset, const std::string& path) {
+  if (size > 0 && !Allowed(FileOp::Write, fd, path)) return false;
   while (size > 0) {
     const ssize_t n = ::pwrite(fd, buf, size, offset);
     if (n < 0 && errno == EINTR) continue;
@@ -149,7 +168,8 @@ bool WriteAll(int fd, const uint8_t* buf, size_t size, int64_t offset) {
   return true;
 }
 
-bool WriteAppend(int fd, const char* buf, size_t size) {
+bool WriteAppend(int fd, const char* buf, size_t size, const std::string& path) {
+  if (size > 0 && !Allowed(FileOp::Write, fd, path)) return false;
   while (size > 0) {
     const ssize_t n = ::write(fd, buf, size);
     if (n < 0 && errno == EINTR) continue;
@@ -222,13 +242,20 @@ int64_t FileSize(std::string_view name) {
   return st.st_size;
 }
 
+int FileMode(std::string_view name) {
+  const std::string p = ExistingPath(name);
+  struct stat st {};
+  if (p.empty() || stat(p.c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 07777);
+}
+
 bool DeleteFile(std::string_view name) {
   const std::string p = ExistingPath(name);
   if (p.empty()) {
     lastIoCode = FileNotFound;
     return false;
   }
-  const bool ok = ::unlink(p.c_str()) == 0;
+  const bool ok = Allowed(FileOp::Delete, -1, p) && ::unlink(p.c_str()) == 0;
   SetResult(ok, AccessDenied);
   return ok;
 }
@@ -245,7 +272,7 @@ bool RenameFile(std::string_view from, std::string_view to) {
     lastIoCode = AccessDenied;
     return false;
   }
-  const bool ok = ::rename(src.c_str(), dst.c_str()) == 0;
+  const bool ok = Allowed(FileOp::Rename, -1, dst) && ::rename(src.c_str(), dst.c_str()) == 0;
   SetResult(ok, AccessDenied);
   return ok;
 }
@@ -287,7 +314,7 @@ bool ReplaceFile(std::string_view scratch, std::string_view target) {
     return false;
   }
   const std::string dst = PathForCreate(target);
-  if (::rename(src.c_str(), dst.c_str()) != 0) {
+  if (!Allowed(FileOp::Rename, -1, dst) || ::rename(src.c_str(), dst.c_str()) != 0) {
     SetResult(false, AccessDenied);
     return false;
   }
@@ -337,7 +364,7 @@ bool RecordFile::Open(std::string_view name, size_t recordSize) {
 bool RecordFile::Create(std::string_view name, size_t recordSize) {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   const std::string p = PathForCreate(name);
-  fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, createMode_);
+  fd_ = Allowed(FileOp::Create, -1, p) ? ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, createMode_) : -1;
   SetResult(fd_ >= 0, AccessDenied);
   if (fd_ < 0) return false;
   recordSize_ = recordSize;
@@ -367,7 +394,7 @@ void RecordFile::Close() {
 
 void RecordFile::Sync() {
   if (fd_ < 0) RunTimeError(FileNotOpen, path_);
-  if (::fsync(fd_) != 0) RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
+  if (!Allowed(FileOp::Flush, fd_, path_) || ::fsync(fd_) != 0) RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
 }
 
 int64_t RecordFile::Count() const {
@@ -387,7 +414,7 @@ void RecordFile::Read(int64_t index, std::span<uint8_t> record) {
 void RecordFile::Write(int64_t index, std::span<const uint8_t> record) {
   if (fd_ < 0) RunTimeError(FileNotOpen, path_);
   if (index < 0 || record.size() != recordSize_ || index > Count()) RunTimeError(DiskWriteError, path_);
-  if (!WriteAll(fd_, record.data(), record.size(), index * static_cast<int64_t>(recordSize_)))
+  if (!WriteAll(fd_, record.data(), record.size(), index * static_cast<int64_t>(recordSize_), path_))
     RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
 }
 
@@ -405,7 +432,7 @@ void RecordFile::AppendBlock(std::span<const uint8_t> records) {
   if (fd_ < 0) RunTimeError(FileNotOpen, path_);
   if (recordSize_ == 0 || records.size() % recordSize_ != 0) RunTimeError(DiskWriteError, path_);
   const int64_t offset = Count() * static_cast<int64_t>(recordSize_);
-  if (!WriteAll(fd_, records.data(), records.size(), offset))
+  if (!WriteAll(fd_, records.data(), records.size(), offset, path_))
     RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
 }
 
@@ -467,7 +494,8 @@ bool TextFile::OpenAppend(std::string_view name) {
 bool TextFile::Create(std::string_view name) {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   const std::string p = PathForCreate(name);
-  fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+  fd_ = Allowed(FileOp::Create, -1, p) ? ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644)
+                                       : -1;
   SetResult(fd_ >= 0, AccessDenied);
   reading_ = false;
   path_ = p;
@@ -532,13 +560,13 @@ void TextFile::WriteLine(std::string_view text) {
 
 void TextFile::Write(std::string_view text) {
   if (fd_ < 0 || reading_) RunTimeError(fd_ < 0 ? FileNotOpen : FileNotOpenForOutput, path_);
-  if (!WriteAppend(fd_, text.data(), text.size()))
+  if (!WriteAppend(fd_, text.data(), text.size(), path_))
     RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
 }
 
 void TextFile::Sync() {
   if (fd_ < 0) RunTimeError(FileNotOpen, path_);
-  if (::fsync(fd_) != 0) RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
+  if (!Allowed(FileOp::Flush, fd_, path_) || ::fsync(fd_) != 0) RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
 }
 
 }  // namespace dos

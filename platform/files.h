@@ -40,6 +40,7 @@ std::string PathForCreate(std::string_view name);  // the existing entry, else t
 
 bool FileExists(std::string_view name);
 int64_t FileSize(std::string_view name);  // -1 when missing
+int FileMode(std::string_view name);       // permission bits; -1 when missing
 bool DeleteFile(std::string_view name);
 bool RenameFile(std::string_view from, std::string_view to);
 bool MakeDir(std::string_view name);
@@ -51,6 +52,17 @@ bool SyncDir(std::string_view dir = ".");
 // the scratch file, rename it over the target, flush the directory. A crash
 // at any moment leaves either the old or the new target whole.
 bool ReplaceFile(std::string_view scratch, std::string_view target);
+
+// Fault-injection seam for tests (tests/support/fault_seam.h drives it).
+// When `fileOpHook` is set, every create, write, flush, rename and delete of
+// this module calls it first; a non-zero result is an errno value the
+// operation then fails with, as if the system call had. Programs never set
+// it: the cost is one pointer test per system call.
+enum class FileOp { Create, Write, Flush, FlushDir, Rename, Delete };
+// `fd`: the open file (Write, Flush) or -1. `path`: the file, the directory
+// (FlushDir) or the destination (Rename).
+using FileOpHook = int (*)(FileOp op, int fd, const char* path);
+extern FileOpHook fileOpHook;
 
 class RecordFile {
  public:

@@ -11,6 +11,7 @@
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
+#include "news/news.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/sound.h"
@@ -185,8 +186,10 @@ void RunCommandKey(unsigned char scan) {
     case key::Up: ScrollBasket(-1); break;
     case key::Down: ScrollBasket(1); break;
     case key::CtrlF1 + 9: EndTill(true); break;
-    // F4 partner screens, F7 and Ctrl+F7 cancellations, Ctrl+F1 and
-    // Ctrl+F2 messages: their screens are not built yet.
+    case key::CtrlF1: WriteMessage(st.currentUserName); DrawMainScreen(); ShowBasket(); break;
+    case key::CtrlF1 + 1: ReadMessages(st.currentUserName, false); DrawMainScreen(); ShowBasket(); break;
+    // F4 partner screens, F7 and Ctrl+F7 cancellations: their
+    // screens are not built yet.
     default: break;
   }
 }

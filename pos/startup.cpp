@@ -7,6 +7,7 @@
 
 #include "common/config.h"
 #include "common/log.h"
+#include "common/rewrite.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "platform/clock.h"
@@ -46,11 +47,12 @@ int HourArgument(std::span<const std::string> args, size_t index) {
   return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
+// Through a scratch file, so a full disk leaves the old batch file whole.
 void WriteBatch(std::string_view name, std::initializer_list<std::string_view> lines) {
-  dos::TextFile file;
-  if (!file.Create(name)) return;  // an unwritable directory is reported by the event log
-  for (std::string_view line : lines) file.WriteLine(line);
-  file.Close();
+  std::string text;
+  for (std::string_view line : lines) (text += line) += "\r\n";
+  // An unwritable directory is reported by the event log.
+  RewriteTextFile(name, files::kBatchScratch, text);
 }
 
 // The program's name in block letters, four rows of 39 cells.

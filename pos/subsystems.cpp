@@ -1,6 +1,9 @@
 // The one place that names the subsystems' routines for the till.
 #include "pos/subsystems.h"
 
+#include "news/news.h"
+#include "pos/screen_saver.h"
+#include "pos/session.h"
 #include "reports/reports.h"
 
 namespace verkado {
@@ -8,9 +11,9 @@ namespace verkado {
 const TillRoutines& Routines() {
   static const TillRoutines routines{
       .dailyClose = DailyClose,
-      .runScreenSaver = nullptr,
-      .announceBirthdays = nullptr,
-      .showNewMessagesAtLogin = nullptr,
+      .runScreenSaver = RunScreenSaver,
+      .announceBirthdays = [](int days) { BirthdayReminders(days, session().currentUserName); },
+      .showNewMessagesAtLogin = [](std::string_view user) { ReadMessages(user, true); },
       .customerDatabaseScreen = nullptr,
       .supplierDatabaseScreen = nullptr,
   };

@@ -14,6 +14,7 @@
 #include "common/real48.h"
 #include "common/record_fields.h"
 #include "common/records.h"
+#include "common/rewrite.h"
 #include "platform/files.h"
 
 namespace {
@@ -357,20 +358,14 @@ template <class R> int Load(const std::string& file) {
     }
   }
   const std::string scratchName = ScratchNameFor(file);
-  dos::RecordFile scratch;
-  if (!scratch.Create(scratchName, R::kSize)) {
-    std::cerr << "sdbtool: " << scratchName << " kann nicht angelegt werden\n";
-    return dos::LastIoCode();
-  }
-  scratch.AppendBlock(bytes);
-  scratch.Sync();
-  scratch.Close();
-  if (!dos::ReplaceFile(scratchName, file)) {
-    dos::DeleteFile(scratchName);
+  // The file keeps its permission bits: the user list stays private.
+  const verkado::RewriteResult r = verkado::RewriteFile(file, scratchName, R::kSize, bytes);
+  if (r.Ok()) return 0;
+  if (r.failed == verkado::RewriteStep::Replace)
     std::cerr << "sdbtool: " << file << " kann nicht ersetzt werden\n";
-    return dos::LastIoCode();
-  }
-  return 0;
+  else
+    std::cerr << "sdbtool: " << scratchName << " kann nicht angelegt werden\n";
+  return r.code;
 }
 
 struct Kind {

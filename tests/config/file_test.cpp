@@ -10,6 +10,7 @@
 #include "common/config.h"
 #include "platform/console.h"
 #include "tests/data/tempshop.h"
+#include "tests/support/fault_seam.h"
 
 namespace verkado {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 using testing::Slurp;
 using testing::Spit;
 using testing::TempShop;
+namespace faults = testing::faults;
 
 const char* const kDefaultLines[] = {
     "farbe=standard         [b/w]",         "betrag=DM              [EUR]",
@@ -59,17 +61,22 @@ TEST(ConfigFile, DefaultFileIsTheTwentyFiveLinesWithCrLf) {
 }
 
 TEST(ConfigFile, DefaultFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {
-  // Cannot be created (a directory in the way) / cannot be written (disk full).
+  // Cannot be put in place (a directory in the way) / cannot be written (disk full).
   const std::function<void()> obstacles[] = {
       [] { std::filesystem::create_directory("verkado.ini"); },
-      [] { std::filesystem::create_symlink("/dev/full", "verkado.ini"); }};
+      [] {
+        faults::Start();
+        faults::FailNth(dos::FileOp::Write, 1);
+      }};
   for (const auto& obstacle : obstacles) {
     TempShop shop;
     platform::headless::Reset();
     obstacle();
     EXPECT_FALSE(WriteDefaultConfig());
+    faults::Stop();
     EXPECT_EQ(platform::RowText(1).substr(0, kConfigWriteErrorText.size()), kConfigWriteErrorText);
     EXPECT_FALSE(ConfigExists());
+    EXPECT_FALSE(dos::FileExists(files::kConfigScratch));
   }
 }
 

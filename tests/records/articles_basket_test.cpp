@@ -7,6 +7,7 @@
 #include "common/articles.h"
 #include "common/basket.h"
 #include "tests/files/tempdir.h"
+#include "tests/support/fault_seam.h"
 
 namespace verkado {
 namespace {
@@ -15,6 +16,7 @@ using testing_dir::Slurp;
 using testing_dir::Spit;
 using testing_dir::TempDir;
 namespace fs = std::filesystem;
+namespace faults = verkado::testing::faults;
 
 ArticleRecord Article(int i) {
   ArticleRecord a;
@@ -217,19 +219,29 @@ TEST_F(BasketTest, DiscardDeletesAndLogsAFailedDelete) {
   EXPECT_EQ(Slurp("fehler.txt") + Slurp("FEHLER.TXT"), "FEHLER: Datei loeschen\r\n");
 }
 
-TEST_F(BasketTest, FailedReopenIsLogged) {
-  // A basket that vanished under the program: the rewrite cannot reopen it.
+TEST_F(BasketTest, FailedRenameIsLoggedAndKeepsTheBasket) {
   ASSERT_TRUE(InsertBasketLine(Line("a")));
-  fs::remove("WARENKRB.TMP");
-  fs::create_directory("WARENKRB.TMP");  // rename over a directory fails, so does the reopen
-  dos::RecordFile& basket = BasketFile();
-  basket.Close();
-  ASSERT_TRUE(basket.Create("other.tmp", 68));  // a stand-in handle so the rewrite can read
-  EXPECT_TRUE(InsertBasketLine(Line("b")));
+  faults::Start();
+  faults::FailNth(dos::FileOp::Rename, 1);
+  EXPECT_FALSE(InsertBasketLine(Line("b")));
+  faults::Stop();
+  ASSERT_TRUE(BasketFile().IsOpen());
+  EXPECT_EQ(BasketCount(), 1);
+  EXPECT_FALSE(dos::FileExists("korb.tmp"));
+  EXPECT_EQ(Slurp("fehler.txt") + Slurp("FEHLER.TXT"), "FEHLER: Datei umbenennen\r\n");
+}
+
+TEST_F(BasketTest, FailedReopenIsLogged) {
+  ASSERT_TRUE(InsertBasketLine(Line("a")));
+  // The basket vanishes under the program between the rename and the reopen.
+  dos::fileOpHook = [](dos::FileOp op, int, const char*) {
+    if (op == dos::FileOp::FlushDir) fs::remove("WARENKRB.TMP");
+    return 0;
+  };
+  EXPECT_FALSE(InsertBasketLine(Line("b")));
+  dos::fileOpHook = nullptr;
   EXPECT_FALSE(BasketFile().IsOpen());
-  const std::string log = Slurp("fehler.txt") + Slurp("FEHLER.TXT");
-  EXPECT_NE(log.find("FEHLER: Datei umbenennen\r\n"), std::string::npos);
-  EXPECT_NE(log.find("FEHLER: Datei oeffnen\r\n"), std::string::npos);
+  EXPECT_EQ(Slurp("fehler.txt") + Slurp("FEHLER.TXT"), "FEHLER: Datei oeffnen\r\n");
 }
 
 TEST_F(BasketTest, UnstorableAmountTouchesNoFile) {

@@ -124,5 +124,25 @@ TEST(Sdbtool, MissingFieldsAreEmptyAndBadLinesWriteNothing) {
   EXPECT_EQ(RunTool("dump nokind x 2> /dev/null"), 2);
 }
 
+// A loaded file keeps the permission bits of the file it replaces: the user
+// list stays private; a new file gets the usual ones.
+TEST(Sdbtool, LoadKeepsTheModeOfTheReplacedFile) {
+  TempDir dir;
+  UserRecord u;
+  u.number = "0001";
+  u.code = "geheim";
+  Spit("USRDAT.SDB", Bytes<UserRecord>({u}));
+  std::filesystem::permissions("USRDAT.SDB", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  Spit("u.json", "{\"number\":\"0002\"}\n");
+  ASSERT_EQ(RunTool("load user usrdat.SDB < u.json"), 0);
+  const auto mode = [](const char* name) {
+    return std::filesystem::status(name).permissions() & std::filesystem::perms::all;
+  };
+  EXPECT_EQ(mode("USRDAT.SDB"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_EQ(RunTool("load user NEU.SDB < u.json"), 0);
+  EXPECT_EQ(mode("NEU.SDB"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                 std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+}
+
 }  // namespace
 }  // namespace verkado
