@@ -26,6 +26,8 @@ template <class R, class Make> void WriteFile(const std::string& path, int64_t c
   }
 }
 
+const char* const kSigns[] = {"MEIER", "SCHULZ", "BECKER", "WAGNER", "KOCH"};
+
 std::string Padded(std::string s, size_t width) {
   s.resize(width, ' ');
   return s;
@@ -77,12 +79,24 @@ void WriteBookings(const std::string& dir, int64_t count) {
     c.amount = static_cast<double>(i % 3000) / 100;
     c.vatRate = 16;
     c.quantity = 1;
-    c.text = "Artikel " + std::to_string(i % 100000);
-    c.sign = "MEIER";
+    // The article's name as the master stores it, so bookings and articles match.
+    c.text = Padded("Artikel " + std::to_string(i % 100000), 30);
+    c.sign = kSigns[i % 5];
     c.date = "15.07.2000";
     c.time = "09:05";
     c.receiptNumber = "0703050915072000";
     return c;
+  });
+}
+
+void WriteUsers(const std::string& dir) {
+  WriteFile<verkado::UserRecord>(dir + "/USRDAT.SDB", 5, [](int64_t i) {
+    verkado::UserRecord u;
+    u.number = std::to_string(i);
+    u.firstName = "Vorname";
+    u.name = kSigns[i];
+    u.code = "1234";
+    return u;
   });
 }
 

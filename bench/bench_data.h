@@ -12,6 +12,7 @@ std::string MakeShopDir(const std::string& name);
 // Each writes the named file in `dir` from scratch with `count` records.
 void WriteArticles(const std::string& dir, int64_t count);   // "ABASE.SDB"
 void WriteCustomers(const std::string& dir, int64_t count);  // "KUNDEN.SDB"
-void WriteBookings(const std::string& dir, int64_t count);   // "CBASE2.SDB"
+void WriteBookings(const std::string& dir, int64_t count);   // "CBASE2.SDB", signed by the five users
+void WriteUsers(const std::string& dir);                     // "USRDAT.SDB", five users
 
 }  // namespace benchdata

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/records.h"
+#include "common/shortstring.h"
 #include "platform/files.h"
 
 namespace verkado {
@@ -33,12 +34,11 @@ void AddReportLine(std::string_view text) {
 
 void AddReportLines(std::span<const std::string> texts) {
   if (!store().IsOpen() || texts.empty()) return;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(texts.size() * ReportLineRecord::kSize);
-  for (const std::string& t : texts) {
-    const auto r = LineRecord(t);
-    bytes.insert(bytes.end(), r.begin(), r.end());
-  }
+  // Encoded in place: long reports write a hundred thousand lines and more.
+  std::vector<uint8_t> bytes(texts.size() * ReportLineRecord::kSize);
+  for (size_t i = 0; i < texts.size(); ++i)
+    EncodeShortString(std::string_view(texts[i]).substr(0, 75),
+                      std::span<uint8_t>(bytes.data() + i * ReportLineRecord::kSize, ReportLineRecord::kSize));
   store().AppendBlock(bytes);
 }
 

@@ -2,6 +2,7 @@
 #include "common/texts.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace verkado {
@@ -38,6 +39,29 @@ std::string TimeCompact() {
   return TwoDigits(t.hour) + TwoDigits(t.minute);
 }
 
+namespace {
+
+// `scaled` (a whole number) / 10^decimals with a point; no "-" for zero.
+std::string ScaledText(double scaled, int decimals, bool negative) {
+  auto units = static_cast<uint64_t>(scaled);
+  char buf[40];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units != 0);
+  if (negative && scaled != 0) *--p = '-';
+  return std::string(p, end);
+}
+
+}  // namespace
+
 std::string FormatAmount(double x, int decimals) {
   // Round half away from zero at the decimals shown. A 6-byte real holds 40
   // significant bits, so 1.005 is stored up to 2^-40 of its size below the
@@ -47,6 +71,9 @@ std::string FormatAmount(double x, int decimals) {
   double scaled = std::fabs(x) * scale;
   scaled = std::floor(scaled + 0.5 + std::ldexp(scaled, -38));
   const double rounded = std::copysign(scaled / scale, x);
+  // Whole cents (or whatever unit) below 2^53 are written from the integer:
+  // the same digits printf gives, at a fraction of its cost for long reports.
+  if (scaled < 9e15 && decimals >= 0 && decimals <= 15) return ScaledText(scaled, decimals, x < 0);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded == 0 ? 0.0 : rounded);
   return buf;

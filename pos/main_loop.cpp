@@ -24,6 +24,7 @@
 #include "pos/shutdown.h"
 #include "pos/till_work.h"
 #include "pos/working_time.h"
+#include "reports/reports.h"
 
 namespace verkado {
 namespace {
@@ -126,6 +127,13 @@ void OpenPartnerScreen() {
 void CancelWholeReceipt() {
   CancelReceipt();
   DrawMainScreen();
+}
+
+void ShowHelp() {
+  LoadHelpText();
+  ShowReport();
+  DrawMainScreen();
+  ShowAmountLarge(0);
   ShowBasket();
 }
 
@@ -179,6 +187,7 @@ void PartnerQuestion() {
 void RunCommandKey(unsigned char scan) {
   SessionState& st = session();
   switch (scan) {
+    case key::F1: ShowHelp(); break;
     case key::F2: RepeatLogin(); break;
     case key::F3: Logout(); break;
     case key::F4: OpenPartnerScreen(); break;
@@ -196,7 +205,6 @@ void RunCommandKey(unsigned char scan) {
     case key::CtrlF1 + 9: EndTill(true); break;
     case key::CtrlF1: WriteMessage(st.currentUserName); DrawMainScreen(); ShowBasket(); break;
     case key::CtrlF1 + 1: ReadMessages(st.currentUserName, false); DrawMainScreen(); ShowBasket(); break;
-    // F1 help: its screen is not built yet.
     default: break;
   }
 }

@@ -5,12 +5,13 @@
 #include "pos/screen_saver.h"
 #include "pos/session.h"
 #include "pos/till_work.h"
+#include "reports/reports.h"
 
 namespace verkado {
 
 const TillRoutines& Routines() {
   static const TillRoutines routines{
-      .dailyClose = nullptr,
+      .dailyClose = DailyClose,
       .runScreenSaver = RunScreenSaver,
       .announceBirthdays = [](int days) { BirthdayReminders(days, session().currentUserName); },
       .showNewMessagesAtLogin = [](std::string_view user) { ReadMessages(user, true); },

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
 #include "common/real48.h"
 
 namespace verkado {
@@ -50,6 +55,27 @@ TEST(Texts, HalfCentsStoredInASixByteRealRoundUp) {
 TEST(Texts, UpperTextChangesOnlyAsciiLetters) {
   EXPECT_EQ(UpperText("meier"), "MEIER");
   EXPECT_EQ(UpperText("m\x81ller \xe1"), "M\x81LLER \xe1");  // ü and ß stay
+}
+
+// The integer path of FormatAmount gives printf's digits for every amount.
+TEST(FormatAmountDigits, SameAsPrintfOfTheRoundedValue) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> wide(-1e7, 1e7), narrow(-2, 2);
+  for (int i = 0; i < 200000; ++i) {
+    const double x = i % 2 == 0 ? wide(random) : narrow(random);
+    for (const int decimals : {0, 2, 3}) {
+      const double scale = std::pow(10.0, decimals);
+      double scaled = std::fabs(x) * scale;
+      scaled = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled));
+      const double rounded = std::copysign(scaled / scale, x);
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%.*f", decimals, rounded == 0 ? 0.0 : rounded);
+      ASSERT_EQ(FormatAmount(x, decimals), expected) << x;
+    }
+  }
+  EXPECT_EQ(FormatAmount(-0.004), "0.00");
+  EXPECT_EQ(FormatAmount(-0.005), "-0.01");
+  EXPECT_EQ(FormatAmount(1.005), "1.01");
 }
 
 }  // namespace

@@ -56,6 +56,21 @@ TEST_F(LoginTest, RightCodeRecordsLoginAndLogout) {
   EXPECT_EQ(times[0].turnover, "0,00");  // copied from the day's turnover file
 }
 
+// F1 shows the help file through the report viewer; Escape returns to the
+// redrawn main screen.
+TEST_F(LoginTest, HelpKeyShowsTheHelpFile) {
+  Touch("HILFE.TXT", "Hilfe zur Kasse");
+  PushLogin("2000", 1);
+  headless::PushExtended(key::F1);
+  headless::PushKeys("\x1b");
+  headless::PushExtended(key::F10);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(headless::PendingKeys(), 0u);
+  dos::RecordFile store;
+  ASSERT_TRUE(store.Open("REPORTS.SDB", verkado::ReportLineRecord::kSize));
+  EXPECT_EQ(store.Count(), 1);
+}
+
 TEST_F(LoginTest, WrongCodeStartsOverAndLowerCaseCodeMatches) {
   PushLogin("1234");
   PushLogin("1000");

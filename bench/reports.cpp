@@ -1,0 +1,94 @@
+// The report generator's kinds 1 to 3 over 1,000,000 bookings and the stock
+// report over 100,000 articles, each against reading the same bytes from the
+// page cache in the same run (the physical limit).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_data.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "reports/reports.h"
+
+namespace {
+
+constexpr int64_t kBookings = 1'000'000;
+constexpr int64_t kArticles = 100'000;
+
+// One shop for all benchmarks, made current; the clock fixed on the day of
+// every booking, so kinds 1 and 2 group the whole cash book and kind 3 lists it.
+const std::string& Shop() {
+  static const std::string dir = [] {
+    std::string d = benchdata::MakeShopDir("reports");
+    benchdata::WriteBookings(d, kBookings);
+    benchdata::WriteArticles(d, kArticles);
+    benchdata::WriteUsers(d);
+    std::filesystem::current_path(d);
+    platform::DateTime day;
+    day.year = 2000;
+    day.month = 7;
+    day.day = 15;
+    day.hour = 18;
+    platform::testclock::Set(day);
+    return d;
+  }();
+  return dir;
+}
+
+// Seconds to read the named files once (page cache, 1 MiB reads).
+double ReadSeconds(const std::vector<std::string>& files) {
+  std::vector<char> buffer(1 << 20);
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& f : files) {
+    const int fd = ::open(f.c_str(), O_RDONLY);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) benchmark::DoNotOptimize(buffer.data());
+    ::close(fd);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+template <class Run> void Measure(benchmark::State& state, const std::vector<std::string>& inputs, Run run) {
+  Shop();
+  double seconds = 0, limit = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    limit += ReadSeconds(inputs);
+    state.ResumeTiming();
+  }
+  state.counters["read_ms"] = limit / static_cast<double>(state.iterations()) * 1000;
+  state.counters["limit_ratio"] = seconds / limit;
+}
+
+void BM_MonthlyReport(benchmark::State& state) {
+  Measure(state, {"CBASE2.SDB"}, [] { verkado::MakeReport(verkado::MonthlyReport); });
+}
+void BM_EmployeeReport(benchmark::State& state) {
+  Measure(state, {"CBASE2.SDB"}, [] { verkado::MakeReport(verkado::EmployeeReport); });
+}
+void BM_DailyReport(benchmark::State& state) {
+  Measure(state, {"CBASE2.SDB"}, [] { verkado::MakeReport(verkado::DailyReport); });
+}
+// Every article is at or below the limit, so each one's latest sale is sought.
+void BM_StockReport(benchmark::State& state) {
+  Measure(state, {"CBASE2.SDB", "ABASE.SDB"}, [] {
+    platform::headless::PushKeys("199\r");
+    verkado::LIEFERCheck();
+  });
+}
+
+BENCHMARK(BM_MonthlyReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmployeeReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DailyReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockReport)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

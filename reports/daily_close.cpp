@@ -1,0 +1,47 @@
+// The daily close at the till's end: the question, the day's turnover report
+// and its print, recorded in the event log.
+#include <string>
+
+#include "common/log.h"
+#include "common/question.h"
+#include "common/screen.h"
+#include "platform/console.h"
+#include "reports/reports.h"
+
+namespace verkado {
+namespace {
+
+// Three rows at column 23 from row 16, yellow on red, each filled to 38.
+void Box(const std::string (&rows)[3]) {
+  platform::TextColor(platform::Yellow);
+  platform::TextBackground(platform::Red);
+  for (int i = 0; i < 3; ++i) {
+    std::string row = rows[i];
+    if (row.size() < 38) row.resize(38, ' ');
+    platform::WriteAt(23, 16 + i, row);
+  }
+  platform::Flush();
+}
+
+}  // namespace
+
+void DailyClose() {
+  // A small question mark of half blocks (four cells and the text's leading
+  // blank) in front of the question.
+  Box({" \xdc\xdf\xdc Sie m\x94" "chten das Programm beenden.", "  \xdc\xdf Soll nun der Tagesabschluss",
+       "  \xdc  gedruckt werden ?  (J/N)"});
+  platform::TextColor(platform::White);
+  platform::TextBackground(platform::LightGray);
+  CursorOff();
+  const char answer = ReadYesNo();
+  CursorOn();
+  if (answer == 'N') return;
+  Box({"   Der Tagesabschluss wird erstellt. ", "   BITTE GEDULDEN SIE SICH EINEN     ",
+       "   AUGENBLICK...                     "});
+  // Without a cash book there is no daily report, and an older document of
+  // the store must not go to paper as if it were one.
+  if (!MakeReport(DailyReport)) return;
+  if (PrintReport()) LogEvent("300", "Tagesabschluss gedruckt", "");
+}
+
+}  // namespace verkado

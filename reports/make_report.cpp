@@ -1,0 +1,263 @@
+// The report generator: the cash book copied to "Cbase.rpt" and turned into
+// the monthly, per-employee, daily and working-time reports of the store.
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/filenames.h"
+#include "common/records.h"
+#include "common/reportstore.h"
+#include "common/texts.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "reports/record_bytes.h"
+#include "reports/reports.h"
+#include "reports/text_index.h"
+#include "reports/text_parts.h"
+
+namespace verkado {
+namespace {
+
+constexpr int64_t kChunkRecords = 8192;  // under a megabyte, reused: no fresh pages per block
+constexpr size_t kLinesPerWrite = 8192;
+
+const std::string kProductHeader = "PRODUKT" + std::string(40, ' ') + "Preis netto  Preis incl.Mwst";
+const std::string kUnderscores(76, '_');  // stored as 75
+const std::string kSumsLead = "SUMMEN" + std::string(40, ' ');
+const std::string kMonthTitle = "VerkReport" + std::string(18, ' ') + "MONATSREPORT ";
+
+// The new document, written to the store in large blocks.
+class Document {
+ public:
+  Document() { StartReport(); }
+  ~Document() {
+    Flush();
+    EndReport();
+  }
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+  void Add(std::string line) {
+    lines_.push_back(std::move(line));
+    if (lines_.size() == kLinesPerWrite) Flush();
+  }
+
+ private:
+  void Flush() {
+    AddReportLines(lines_);
+    lines_.clear();
+  }
+  std::vector<std::string> lines_;
+};
+
+// Copies the cash book into "Cbase.rpt" block by block and hands every
+// booking to `each` in file order. The report works on exactly these bytes;
+// a copy that cannot be created only leaves the work file out.
+template <class Each> void CopyAndScan(dos::RecordFile& cash, Each each) {
+  dos::RecordFile copy;
+  const bool copying = copy.Create(files::kCashBookReport, CashBookRecord::kSize);
+  std::vector<uint8_t> block;
+  const int64_t count = cash.Count();
+  for (int64_t first = 0; first < count; first += kChunkRecords) {
+    cash.ReadBlock(first, std::min(kChunkRecords, count - first), block);
+    if (copying) copy.AppendBlock(block);
+    for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) each(BookingBytes{block.data() + at});
+  }
+  if (copying) copy.Close();
+}
+
+bool InMonth(std::string_view date, std::string_view month) { return TextPart(date, 3, 7) == month; }
+
+std::string ReportMonth(dos::RecordFile& cash) {
+  const platform::DateTime now = platform::Now();
+  const std::string current = MonthText({now.year, now.month});
+  // An empty cash book has no oldest booking: the current month it is.
+  if (cash.Count() == 0) return current;
+  std::vector<uint8_t> bytes;
+  cash.ReadBlock(0, 1, bytes);
+  const std::string first(BookingBytes{bytes.data()}.Date());
+  if (InMonth(first, current)) return current;
+  const YearMonth oldest{NumberOr0(TextPart(first, 6, 4)), NumberOr0(TextPart(first, 3, 2))};
+  return MonthText(ChooseMonth(oldest, {now.year, now.month}));
+}
+
+// The products of kinds 1 and 2 in the order of each text's first booking.
+// A booking that joins an earlier product counts as emptied, as the grouping
+// over the copy empties its text: it starts nothing and joins nothing after.
+// Found through a table keyed by text rather than a search per booking.
+class Grouping {
+ public:
+  enum Outcome { Started, Joined, Skipped };
+  Outcome Add(const BookingBytes& b) {
+    if (b.Text().empty()) return Skipped;
+    const int64_t found = byText_.Find(b.Text());
+    if (found == TextIndex::kMissing) {
+      products_.push_back({std::string(b.Text()), b.Amount(), b.Quantity(), b.VatRate()});
+      byText_.Insert(products_.back().text);  // numbered like products_
+      return Started;
+    }
+    Product& p = products_[static_cast<size_t>(found)];
+    p.gross += b.Amount();
+    p.quantity += b.Quantity();
+    return Joined;
+  }
+  // Product lines, then the underscore, "SUMMEN" and blank lines.
+  ReportTotals Write(const std::string& currency, Document& doc) const {
+    ReportTotals totals;
+    for (const Product& p : products_) {
+      const double net = AddToTotals(totals, p.gross, p.vatRate);
+      doc.Add(p.text + "  " + ReportQuantityText(static_cast<int32_t>(p.quantity)) + "x         " +
+              ReportAmountText(net, currency) + "  " + ReportAmountText(p.gross, currency));
+    }
+    doc.Add(kUnderscores);
+    doc.Add(kSumsLead + ReportAmountText(totals.net, currency) + "  " + ReportAmountText(totals.gross, currency));
+    doc.Add(" ");
+    return totals;
+  }
+
+ private:
+  struct Product {
+    std::string text;
+    double gross = 0;
+    int64_t quantity = 0;
+    int16_t vatRate = 0;
+  };
+  std::deque<Product> products_;  // stable addresses for the table's keys
+  TextIndex byText_;
+};
+
+void VatLine(const ReportTotals& totals, const std::string& currency, Document& doc) {
+  doc.Add("Mehrwertsteuer:  7%=" + ReportAmountText(totals.vat7, currency) +
+          "  16%=" + ReportAmountText(totals.vat16, currency));
+}
+
+void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const std::string& currency) {
+  Document doc;
+  for (const std::string& title : {kMonthTitle + month, std::string(" "), kProductHeader}) doc.Add(title);
+  Grouping products;
+  CopyAndScan(cash, [&](const BookingBytes& b) {
+    if (InMonth(b.Date(), month)) products.Add(b);
+  });
+  VatLine(products.Write(currency, doc), currency, doc);
+}
+
+void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::string& currency) {
+  Document doc;
+  const std::string titles[] = {"Verkado" + std::string(14, ' ') + "TAGESUMSATZBERICHT " + day, " ", kProductHeader};
+  for (const std::string& title : titles) doc.Add(title);
+  ReportTotals totals;
+  const std::string gap(16, ' ');
+  CopyAndScan(cash, [&](const BookingBytes& b) {
+    if (b.Date() != day) return;
+    const double amount = b.Amount();
+    const double net = AddToTotals(totals, amount, b.VatRate());
+    std::string line;
+    line.reserve(76);
+    line.append(b.Text()).append(gap).append(ReportAmountText(net, currency)).append("  ");
+    line.append(ReportAmountText(amount, currency));
+    doc.Add(std::move(line));
+  });
+  doc.Add(kUnderscores);
+  doc.Add(kSumsLead + ReportAmountText(totals.net, currency) + "  " + ReportAmountText(totals.gross, currency));
+  doc.Add(" ");
+  VatLine(totals, currency, doc);
+}
+
+// The user list for kinds 2 and 4; the message when it is missing.
+bool ReadUsers(std::vector<UserRecord>& users) {
+  dos::RecordFile file;
+  if (!file.Open(files::kUsers, UserRecord::kSize)) {
+    platform::WriteLn();
+    platform::WriteLn("VerkReport: Eine ben\x94tigte Datei wurde nicht gefunden:[userdat.SDB]");
+    platform::WriteLn();
+    platform::Flush();
+    while (platform::ReadKey() != platform::key::Enter) {
+    }
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  file.ReadBlock(0, file.Count(), bytes);
+  file.Close();
+  for (size_t at = 0; at + UserRecord::kSize <= bytes.size(); at += UserRecord::kSize)
+    users.push_back(Decode<UserRecord>(Bytes(bytes.data() + at, UserRecord::kSize)));
+  return true;
+}
+
+std::string UserLine(const UserRecord& user) { return "Benutzer:" + user.firstName + ", " + user.name; }
+
+void EmployeeReportLines(dos::RecordFile& cash, const std::string& month, const std::string& currency) {
+  Document doc;
+  doc.Add(kMonthTitle + month + " (Umsatz pro Mitarbeiter)");
+  doc.Add(" ");
+  std::vector<UserRecord> users;
+  if (!ReadUsers(users)) {
+    CopyAndScan(cash, [](const BookingBytes&) {});
+    return;
+  }
+  // Users whose upper-cased names are equal share their bookings: each later
+  // one sees only the bookings the earlier ones did not count.
+  std::vector<std::string> signs;
+  signs.reserve(users.size());
+  std::unordered_map<std::string_view, std::vector<size_t>> bySign;
+  for (size_t u = 0; u < users.size(); ++u) {
+    signs.push_back(UpperText(users[u].name));
+    bySign[signs.back()].push_back(u);
+  }
+  std::vector<Grouping> groupings(users.size());
+  CopyAndScan(cash, [&](const BookingBytes& b) {
+    if (!InMonth(b.Date(), month)) return;
+    const auto it = bySign.find(b.Sign());
+    if (it == bySign.end()) return;
+    for (const size_t u : it->second)
+      if (groupings[u].Add(b) != Grouping::Started) break;
+  });
+  for (size_t u = 0; u < users.size(); ++u) {
+    doc.Add(UserLine(users[u]));
+    doc.Add(kProductHeader);
+    groupings[u].Write(currency, doc);
+  }
+}
+
+void WorkingTimeReportLines(dos::RecordFile& cash, const std::string& month) {
+  CopyAndScan(cash, [](const BookingBytes&) {});
+  Document doc;
+  doc.Add("VerkReport" + std::string(15, ' ') + "MONATSREPORT " + month + " (Arbeitszeit/Mitarbeiter)");
+  doc.Add("  ");
+  doc.Add("Datenbasis: An-und Abmeldung via Verkado bis " + DateText() + "/" + TimeText() + " Uhr");
+  doc.Add("  ");
+  std::vector<UserRecord> users;
+  if (!ReadUsers(users)) return;
+  for (const UserRecord& user : users) {
+    doc.Add(UserLine(user));
+    doc.Add("ARBEITSZEIT: " + MonthlyWorkingTime(user.number, month));
+    doc.Add("  ");
+  }
+}
+
+}  // namespace
+
+std::string MonthText(YearMonth m) { return TwoDigits(m.month) + "." + std::to_string(m.year); }
+
+bool MakeReport(int kind) {
+  dos::RecordFile cash;
+  if (!cash.Open(files::kCashBook, CashBookRecord::kSize)) {
+    platform::WriteLn();
+    platform::WriteLn(" * * * * VerkReport Version 1.0 * * * Keine Ums\x84tze erfasst... * * * * ");
+    platform::Flush();
+    return false;
+  }
+  const std::string period = kind == DailyReport ? DateText() : ReportMonth(cash);
+  const std::string currency = ReportCurrencyText();
+  switch (kind) {
+    case MonthlyReport: MonthlyReportLines(cash, period, currency); break;
+    case EmployeeReport: EmployeeReportLines(cash, period, currency); break;
+    case DailyReport: DailyReportLines(cash, period, currency); break;
+    case WorkingTimeReport: WorkingTimeReportLines(cash, period); break;
+    default: CopyAndScan(cash, [](const BookingBytes&) {}); break;
+  }
+  cash.Close();
+  return true;
+}
+
+}  // namespace verkado

@@ -1,0 +1,193 @@
+// The report generator: the four kinds as golden documents, the month choice,
+// the text forms and arithmetic, the working time and the failure paths.
+#include <filesystem>
+
+#include "common/filenames.h"
+#include "common/texts.h"
+#include "common/users.h"
+#include "report_fixture.h"
+
+namespace verkado::testing {
+namespace {
+
+using platform::headless::PushExtended;
+using platform::headless::PushKeys;
+
+std::string Name30(std::string name) {
+  name.resize(30, ' ');
+  return name;
+}
+
+class GeneratorTest : public ReportTest {};
+
+TEST_F(GeneratorTest, MonthlyReportGroupsProductsAndSumsVat) {
+  WriteRecords<CashBookRecord>(
+      "CBASE2.SDB",
+      {Booking(Name30("Seife"), 4.28, 2, 7), Booking(Name30("Brot"), 10.70, 1, 7),
+       Booking(Name30("Seife"), 2.14, 1, 7, "01.06.2000"), Booking(Name30("Wein"), 11.90, 1, 19),
+       Booking(Name30("Seife"), 8.56, 4, 16, "30.06.2000"), Booking(Name30("Seife"), 99, 9, 7, "20.05.2000"),
+       Booking(Name30("Tee"), 11.60, 2, 16)});
+  ASSERT_TRUE(MakeReport(MonthlyReport));
+  EXPECT_EQ(StoreText(), Golden("monthly.txt"));
+  // The copy is the whole cash book; the cash book itself is untouched.
+  EXPECT_EQ(Slurp(dos::ExistingPath(files::kCashBookReport)), Slurp("CBASE2.SDB"));
+}
+
+TEST_F(GeneratorTest, EmployeeReportListsEveryUserAlsoWithoutBookings) {
+  WriteRecords<CashBookRecord>(
+      "CBASE2.SDB",
+      {Booking(Name30("Seife"), 4.28, 2, 7, "20.06.2000", "ANNA"),
+       Booking(Name30("Seife"), 5.00, 1, 16, "20.06.2000", "CARL"),
+       Booking(Name30("Seife"), 2.14, 1, 7, "21.06.2000", "ANNA"),
+       Booking("#" + Name30("Brot"), 0, 1, 7, "20.06.2000", "ANNA(BELEGSTORNO)"),
+       Booking(Name30("Tee"), 11.60, 2, 16, "20.06.2000", "ANNA")});
+  WriteRecords<UserRecord>("USRDAT.SDB",
+                           {User("0", "Anna", "Anna"), User("1", "Bernd", "Bernd"), User("2", "Carl", "carl")});
+  ASSERT_TRUE(MakeReport(EmployeeReport));
+  EXPECT_EQ(StoreText(), Golden("employee.txt"));
+}
+
+TEST_F(GeneratorTest, DailyReportListsEveryBookingOfTheDayIncludingCancelled) {
+  WriteRecords<CashBookRecord>(
+      "CBASE2.SDB",
+      {Booking(Name30("Seife"), 4.28, 2, 7, "19.06.2000"), Booking(Name30("Seife"), 4.28, 2, 7),
+       Booking("#" + Name30("Brot"), 0, 1, 7, "20.06.2000", "ANNA(BELEGSTORNO)"),
+       Booking(Name30("Seife"), -2.14, -1, 7), Booking(Name30("Tee"), 11.60, 2, 16)});
+  std::ofstream("verkado.ini") << "farbe=1\r\nbetrag=EUR\r\n";
+  ASSERT_TRUE(MakeReport(DailyReport));
+  EXPECT_EQ(StoreText(), Golden("daily.txt"));
+}
+
+TEST_F(GeneratorTest, WorkingTimeReportWith160Hours) {
+  WriteRecords<CashBookRecord>("CBASE2.SDB", {Booking(Name30("Seife"), 4.28, 2, 7)});
+  WriteRecords<UserRecord>("USRDAT.SDB", {User("0", "Anna", "Anna"), User("1", "Bernd", "Bernd")});
+  std::vector<TimeRecord> days;
+  for (int d = 1; d <= 20; ++d)  // 20 days of 8 hours
+    days.push_back({"0", TwoDigits(d) + ".06.2000", "08:00:00", "16:00:00", "07:30:00", "0", 0});
+  days.push_back({"0", "21.05.2000", "08:00:00", "16:00:00", "07:30:00", "0", 0});  // other month
+  days.push_back({"1", "02.06.2000", "09:15:00", "10:00:00", "00:45:00", "0", 0});
+  days.push_back({"1", "03.06.2000", "09:00:00", "", "00:00:00", "0", 0});  // no logout yet
+  WriteRecords<TimeRecord>("TBASE.SDB", days);
+  ASSERT_TRUE(MakeReport(WorkingTimeReport));
+  EXPECT_EQ(StoreText(), Golden("working_time.txt"));
+}
+
+TEST_F(GeneratorTest, WorkingTimeFigures) {
+  WriteRecords<TimeRecord>("TBASE.SDB", {{"7", "01.06.2000", "08:00:00", "08:59:00", "00:59:00", "0", 0},
+                                         {"7", "02.06.2000", "10:00:00", "", "00:00:00", "0", 0},
+                                         {"7", "03.06.2000", "xx:00:00", "00:01:00", "00:01:00", "0", 0}});
+  EXPECT_EQ(MonthlyWorkingTime("7", "06.2000"), "01:00 h (1,00 h) / 01:00:00 Verkado-Nutzung");
+  EXPECT_EQ(MonthlyWorkingTime("7", "07.2000"), "00:00 h (0,00 h) / 00:00:00 Verkado-Nutzung");
+  std::filesystem::remove("TBASE.SDB");  // created empty when missing
+  EXPECT_EQ(MonthlyWorkingTime("7", "06.2000"), "00:00 h (0,00 h) / 00:00:00 Verkado-Nutzung");
+  EXPECT_TRUE(dos::FileExists("Tbase.SDB"));
+}
+
+TEST_F(GeneratorTest, EmptyCashBookGivesTitlesAndZeroTotals) {
+  WriteRecords<CashBookRecord>("CBASE2.SDB", {});
+  WriteRecords<UserRecord>("USRDAT.SDB", {User("0", "Anna", "Anna")});
+  const std::string zero = "   0.00 DM ";
+  const std::string sums = "SUMMEN" + std::string(40, ' ') + zero + "  " + zero;
+  const std::string header = "PRODUKT" + std::string(40, ' ') + "Preis netto  Preis incl.Mwst";
+  ASSERT_TRUE(MakeReport(MonthlyReport));
+  EXPECT_EQ(StoreLines(),
+            (std::vector<std::string>{"VerkReport                  MONATSREPORT 06.2000", " ", header,
+                                      std::string(75, '_'), sums, " ",
+                                      "Mehrwertsteuer:  7%=" + zero + "  16%=" + zero}));
+  ASSERT_TRUE(MakeReport(EmployeeReport));
+  EXPECT_EQ(StoreLines(), (std::vector<std::string>{
+                              "VerkReport                  MONATSREPORT 06.2000 (Umsatz pro Mitarbeiter)", " ",
+                              "Benutzer:Anna, Anna", header, std::string(75, '_'), sums, " "}));
+  ASSERT_TRUE(MakeReport(WorkingTimeReport));
+  EXPECT_EQ(StoreLines().size(), 7u);
+  EXPECT_EQ(StoreLines()[5], "ARBEITSZEIT: 00:00 h (0,00 h) / 00:00:00 Verkado-Nutzung");
+}
+
+TEST_F(GeneratorTest, NoCashBookKeepsTheStoreAndSaysSo) {
+  StartReport();
+  AddReportLine("alt");
+  EndReport();
+  EXPECT_FALSE(MakeReport(MonthlyReport));
+  EXPECT_EQ(StoreLines(), std::vector<std::string>{"alt"});
+  EXPECT_TRUE(RowShows(1, 2, " * * * * VerkReport Version 1.0 * * * Keine Ums\x84tze erfasst... * * * * "));
+}
+
+TEST_F(GeneratorTest, NoUserFileLeavesTheTitleLinesAfterEnter) {
+  WriteRecords<CashBookRecord>("CBASE2.SDB", {Booking(Name30("Seife"), 4.28, 2, 7)});
+  PushKeys("x\r");
+  ASSERT_TRUE(MakeReport(EmployeeReport));
+  EXPECT_EQ(platform::headless::PendingKeys(), 0u);
+  EXPECT_EQ(StoreLines().size(), 2u);
+  EXPECT_TRUE(RowShows(1, 2, "VerkReport: Eine ben\x94tigte Datei wurde nicht gefunden:[userdat.SDB]"));
+}
+
+TEST_F(GeneratorTest, OlderFirstBookingAsksForTheMonth) {
+  WriteRecords<CashBookRecord>("CBASE2.SDB", {Booking(Name30("Alt"), 1, 1, 7, "15.03.1999"),
+                                              Booking(Name30("Neu"), 2, 1, 7, "15.12.1999")});
+  // From 06.2000 down six months to 12.1999, a further Down and Up again.
+  for (int i = 0; i < 7; ++i) PushExtended(platform::key::Down);
+  PushExtended(platform::key::Up);
+  PushKeys("\r");
+  ASSERT_TRUE(MakeReport(MonthlyReport));
+  EXPECT_EQ(StoreLines()[0], "VerkReport                  MONATSREPORT 12.1999");
+  EXPECT_EQ(StoreLines()[3].substr(0, 3), "Neu");
+  EXPECT_TRUE(RowShows(21, 11, "Bitte w\x84hlen Sie den gew\x81nschten Monat:"));
+  EXPECT_TRUE(RowShows(21, 12, "          MONAT 12.1999<=-\x12"));
+}
+
+TEST(MonthChoice, StaysBetweenTheOldestBookingAndNow) {
+  const YearMonth lower{1999, 3}, upper{2000, 6};
+  struct Case { YearMonth from; unsigned char key; YearMonth to; };
+  const Case cases[] = {
+      {{1999, 12}, platform::key::Up, {2000, 1}},   {{2000, 1}, platform::key::Down, {1999, 12}},
+      {{2000, 6}, platform::key::Up, {2000, 6}},    {{1999, 3}, platform::key::Down, {1999, 3}},
+      {{1999, 5}, platform::key::Down, {1999, 4}},  {{2000, 5}, 'x', {2000, 5}},
+  };
+  for (const Case& c : cases) {
+    const YearMonth got = StepMonth(c.from, c.key, lower, upper);
+    EXPECT_EQ(MonthText(got), MonthText(c.to)) << MonthText(c.from) << " key " << int(c.key);
+  }
+}
+
+TEST(ReportTexts, AmountAndQuantityForms) {
+  EXPECT_EQ(ReportAmountText(12.5, " DM "), "  12.50 DM ");
+  EXPECT_EQ(ReportAmountText(-3, " EUR"), "  -3.00 EUR");
+  EXPECT_EQ(ReportAmountText(12345.678, " DM "), "12345.68 DM ");
+  EXPECT_EQ(ReportQuantityText(7), "0007");
+  EXPECT_EQ(ReportQuantityText(123), "0123");
+  EXPECT_EQ(ReportQuantityText(1234), "1234");
+  EXPECT_EQ(ReportQuantityText(54321), "54321");
+}
+
+TEST(ReportTexts, NetGrossAndVat) {
+  ReportTotals t;
+  EXPECT_NEAR(AddToTotals(t, 10.70, 7), 10.00, 1e-9);
+  EXPECT_NEAR(t.vat7, 0.70, 1e-9);
+  EXPECT_NEAR(AddToTotals(t, 11.60, 16), 10.00, 1e-9);
+  EXPECT_NEAR(t.vat16, 1.60, 1e-9);
+  EXPECT_NEAR(AddToTotals(t, 11.90, 19), 10.00, 1e-9);  // counted, but in no VAT total
+  EXPECT_NEAR(AddToTotals(t, 0.125, 0), 0.13, 1e-9);    // rounded to cents, half away from zero
+  EXPECT_NEAR(AddToTotals(t, -0.125, 0), -0.13, 1e-9);
+  EXPECT_NEAR(t.gross, 10.70 + 11.60 + 11.90, 1e-9);
+  EXPECT_NEAR(t.net, 30.00, 1e-9);
+  EXPECT_NEAR(t.vat7, 0.70, 1e-9);
+  EXPECT_NEAR(t.vat16, 1.60, 1e-9);
+}
+
+TEST(ReportTexts, CurrencyFromTheBetraLine) {
+  TempDir dir;
+  EXPECT_EQ(ReportCurrencyText(), " DM ");  // no configuration file
+  const std::pair<const char*, const char*> cases[] = {
+      {"farbe=1\r\n", " DM "},  // no "betra" line
+      {"betrag=DM              [EUR]\r\n", " DM "},
+      {"betrag=EUR\r\n", " EUR"},
+      {"betrag=DM\r\nbetrag=EUR\r\n", " EUR"},  // the last line counts
+  };
+  for (const auto& [ini, currency] : cases) {
+    Spit("verkado.ini", ini);
+    EXPECT_EQ(ReportCurrencyText(), currency) << ini;
+  }
+}
+
+}  // namespace
+}  // namespace verkado::testing
