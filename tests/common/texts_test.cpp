@@ -66,7 +66,7 @@ TEST(FormatAmountDigits, SameAsPrintfOfTheRoundedValue) {
     for (const int decimals : {0, 2, 3}) {
       const double scale = std::pow(10.0, decimals);
       double scaled = std::fabs(x) * scale;
-      scaled = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled));
+      scaled = std::floor(scaled + 0.5 + std::ldexp(scaled, -38));
       const double rounded = std::copysign(scaled / scale, x);
       char expected[64];
       std::snprintf(expected, sizeof expected, "%.*f", decimals, rounded == 0 ? 0.0 : rounded);

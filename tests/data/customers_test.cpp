@@ -121,7 +121,7 @@ TEST(Customers, SortGivesTheExchangeOrderByteForByte) {
 // Adding gives the order of appending and the exchange, whether the file was
 // sorted (one insertion) or not (a whole sort), and says where the new record went.
 TEST(Customers, AddingGivesTheExchangeOrderAndTheNewPosition) {
-  TempShop shop;
+  TempDir shop;
   std::mt19937 random(11);
   const char* names[] = {"Meier", "M\x81ller", "", "Adam", "Zander", "Meie"};
   for (int round = 0; round < 40; ++round) {

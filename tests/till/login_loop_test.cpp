@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/basket.h"
 #include "common/config.h"
 #include "common/log.h"
 #include "common/texts.h"
@@ -332,7 +333,8 @@ TEST_F(KeyLoop, F5EndsInputExceptInGoodsReceipt) {
 
 TEST_F(KeyLoop, PartnerQuestionRepeatsUntilNo) {
   session().mode = verkado::ModeOrder;
-  headless::PushKeys("xJn");
+  ASSERT_TRUE(verkado::StartBasket());  // as in every sale cycle: the list redraws the basket
+  headless::PushKeys("xJ\x1bn");  // J opens the supplier list, Esc leaves it
   verkado::PartnerQuestion();
   EXPECT_EQ(headless::PendingKeys(), 0u);
   session().mode = verkado::ModeSale;
