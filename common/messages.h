@@ -12,6 +12,10 @@
 
 namespace verkado {
 
+// The version text of the message system, which setup's data check lists
+// without linking the messages' screens.
+inline constexpr std::string_view kNewsVersion = "06.02.2000 / V1.00";
+
 
 // A new message stamped with today's date (DD.MM.YYYY) and time (HH.MM); the
 // recipient upper-cased and cut to 15 characters.

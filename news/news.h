@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/messages.h"  // kNewsVersion, shared with setup's version list
 #include "platform/files.h"
 
 namespace verkado {
 
-inline constexpr std::string_view kNewsVersion = "06.02.2000 / V1.00";
 
 // Composes a message from `sender` (Ctrl+F1): recipient list, five-line
 // editor, F5 sends, F10 and Esc in the list store nothing.

@@ -18,6 +18,7 @@
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
+#include "pos/shutdown.h"
 #include "pos/till_work.h"
 
 namespace verkado {
@@ -72,18 +73,6 @@ std::string LineText(const BasketRecord& line) {
   const std::string& currency = settings().currencyText;
   return "Artikel:" + line.name + "( " + FormatAmount(line.unitPrice) + currency + "), " +
          std::to_string(line.quantity) + " St\x81" "ck, " + FormatAmount(line.lineTotal) + currency;
-}
-
-// Every article of that name gets the pieces back, as the sale took them.
-void GiveBackStock(const BasketRecord& line) {
-  const uint64_t before = CurrentArticleGeneration();
-  for (int64_t i = 0, n = ArticleCount(); i < n; ++i) {
-    ArticleRecord a = ReadArticle(i);
-    if (a.name != line.name) continue;
-    a.stock = static_cast<int16_t>(a.stock + line.quantity);
-    WriteArticle(i, a);
-  }
-  NoteArticleWritten(before);
 }
 
 void RedrawAfterLineCancel() {
@@ -146,7 +135,7 @@ void CancelBasketLine() {
   if (ReadYesNo() == 'J') {
     StrikeThrough(settings().colourWork);
     const BasketRecord line = ReadBasketLine(index);
-    if (st.mode == ModeSale && settings().warenwirtschaft && line.unitPrice > 0) GiveBackStock(line);
+    if (st.mode == ModeSale && settings().warenwirtschaft && line.unitPrice > 0) GiveBackLineStock(line);
     LogEvent("007", "STORNO", line.name);
     MarkLineCancelled(index);
     RemoveCancelledLines();

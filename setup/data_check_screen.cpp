@@ -3,9 +3,11 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/messages.h"
 #include "common/screen.h"
 #include "common/users.h"
 #include "platform/console.h"
+#include "reports/reports.h"
 #include "setup/data_check.h"
 #include "setup/setup.h"
 #include "setup/setup_screen.h"
@@ -14,11 +16,6 @@ namespace verkado {
 namespace {
 
 using namespace platform;
-
-// The report and message units state their versions here too: setup does
-// not link the message unit, and the list shows the texts as they are.
-constexpr std::string_view kMreportsVersion = "24.06.2000 / V2.00";
-constexpr std::string_view kNewsVersion = "06.02.2000 / V1.00";
 
 // The order in which the files are tried.
 constexpr std::string_view kTryOrder[] = {"CBASE2.sdb",   "usrdat.SDB",   "ABASE.SDB",

@@ -1,9 +1,9 @@
-// The menu's way into the report library (generator, viewer, printer, event
-// log view, stock report). That library is not part of the build yet: until
-// it is, these entries show nothing. Each body names the call it gets.
+// The menu's way into the report library: each entry makes its document
+// (a report, the event-log view, the stock report) and shows it.
 #include "common/filenames.h"
 #include "common/users.h"
 #include "platform/files.h"
+#include "reports/reports.h"
 #include "setup/setup.h"
 
 namespace verkado {
@@ -14,31 +14,34 @@ bool ReportStoreExists() {
 }
 
 void MenuMonthlyReport() {
-  // MakeReport(MonthlyReport); ShowReport();
+  MakeReport(MonthlyReport);
+  ShowReport();
 }
 
 // The employee report reads the user list itself: setup's handle is closed
 // meanwhile and open again afterwards.
 void MenuEmployeeReport() {
   CloseUserFile();
-  // MakeReport(EmployeeReport); ShowReport();
+  MakeReport(EmployeeReport);
+  ShowReport();
   ReopenSetupUserFile();
 }
 
 void MenuWorkingTimeReport() {
-  // MakeReport(WorkingTimeReport); ShowReport();
+  MakeReport(WorkingTimeReport);
+  ShowReport();
 }
 
-void MenuPrintLastReport() {
-  // PrintReport();
-}
+void MenuPrintLastReport() { PrintReport(); }
 
 void MenuEventLogView() {
-  // LoadEventLogView(); ShowReport();
+  LoadEventLogView();
+  ShowReport();
 }
 
 void MenuStockReport() {
-  // LIEFERCheck(); ShowReport();
+  LIEFERCheck();
+  ShowReport();
 }
 
 }  // namespace verkado

@@ -31,6 +31,8 @@ class CancelTest : public SaleTest {
     Master({Article("1", Name30("Seife"), 2.5, 8), Article("2", Name30("Brot"), 3.2, 8),
             Article("3", Name30("Tee"), 4.3, 8), Article("4", Name30("Seife"), 2.5, 1)});
     Basket({Line(Name30("Seife"), 2.5, 2), Line(Name30("Brot"), 3.2, 1), Line(Name30("Tee"), 4.3, 3)});
+    // What entering those lines took: the first "Seife" was sold, not the second.
+    session().stockTaken = {{"1", Name30("Seife"), 2, 2}, {"2", Name30("Brot"), 1, 1}, {"3", Name30("Tee"), 3, 3}};
   }
   static std::vector<std::string> BasketNames() {
     std::vector<std::string> names;
@@ -39,14 +41,15 @@ class CancelTest : public SaleTest {
   }
 };
 
-TEST_F(CancelTest, LineOneOfThreeGoesAndItsStockComesBackToEveryArticleOfTheName) {
+TEST_F(CancelTest, LineOneOfThreeGoesAndItsStockComesBackToTheArticleSold) {
   ThreeLines();
   PushKeys("1\rJ");
   CancelBasketLine();
   EXPECT_EQ(BasketNames(), (std::vector<std::string>{Name30("Tee"), Name30("Brot")}));
   EXPECT_EQ(ReadArticle(0).stock, 10);
-  EXPECT_EQ(ReadArticle(3).stock, 3);
+  EXPECT_EQ(ReadArticle(3).stock, 1);  // the same name, but not what was sold
   EXPECT_EQ(ReadArticle(1).stock, 8);
+  EXPECT_EQ(session().stockTaken.size(), 2u);  // given back once, not again at the end
   EXPECT_TRUE(session().basketNotEmpty);
   EXPECT_NE(ShopLog().find(";007;STORNO;" + Name30("Seife") + ";"), std::string::npos);
   EXPECT_EQ(Row(10).substr(1, 8), "02 Tee  ");  // renumbered on the redrawn basket
@@ -81,6 +84,7 @@ TEST_F(CancelTest, OneLineIsAskedAboutWithoutANumberAndNoKeepsIt) {
   settings().warenwirtschaft = true;
   Master({Article("1", Name30("Seife"), 2.5, 8)});
   Basket({Line(Name30("Seife"), 2.5, 2)});
+  session().stockTaken = {{"1", Name30("Seife"), 2, 2}};
   PushKeys("xN");
   CancelBasketLine();
   EXPECT_EQ(BasketCount(), 1);
