@@ -167,8 +167,8 @@ void Store(const R& record, std::span<uint8_t> out) {
 
 ImportResult ImportArticles(const ImportProgress& progress, dos::RecordFile* held,
                             int64_t* lines) {
-  const ImportFiles spec{"improduk.csv", files::kArticles, "ABASE.TMP", ArticleRecord::kSize, false};
-  return RunImport(spec, progress, held, lines, [&](const std::string& line, auto out) {
+  const ImportFiles names{"improduk.csv", files::kArticles, "ABASE.TMP", ArticleRecord::kSize, false};
+  return RunImport(names, progress, held, lines, [&](const std::string& line, auto out) {
     bool corrected = false;
     Store(ArticleFromFields(ParseCsvLine(line), corrected), out);
     if (corrected && progress.vatNote) progress.vatNote();
@@ -176,15 +176,15 @@ ImportResult ImportArticles(const ImportProgress& progress, dos::RecordFile* hel
 }
 
 ImportResult ImportSuppliers(const ImportProgress& progress, int64_t* lines) {
-  const ImportFiles spec{"IMLIEFER.csv", files::kSuppliers, files::kSupplierScratch, SupplierRecord::kSize, false};
-  return RunImport(spec, progress, nullptr, lines, [](const std::string& line, auto out) {
+  const ImportFiles names{"IMLIEFER.csv", files::kSuppliers, files::kSupplierScratch, SupplierRecord::kSize, false};
+  return RunImport(names, progress, nullptr, lines, [](const std::string& line, auto out) {
     Store(SupplierFromFields(ParseCsvLine(line)), out);
   });
 }
 
 ImportResult ImportCustomers(const ImportProgress& progress, int64_t* lines) {
-  const ImportFiles spec{"exkunden.csv", files::kCustomers, files::kCustomerScratch, CustomerRecord::kSize, true};
-  return RunImport(spec, progress, nullptr, lines, [](const std::string& line, auto out) {
+  const ImportFiles names{"exkunden.csv", files::kCustomers, files::kCustomerScratch, CustomerRecord::kSize, true};
+  return RunImport(names, progress, nullptr, lines, [](const std::string& line, auto out) {
     CustomerFromFields(ParseCsvLine(line), CustomerBuffer());
     Store(CustomerBuffer(), out);
   });
@@ -197,8 +197,8 @@ ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held, 
     dos::RecordFile users;
     users.Create(files::kUsers, UserRecord::kSize, kUserFileMode);
   }
-  const ImportFiles spec{"imuser.csv", files::kUsers, "USRDAT.TMP", UserRecord::kSize, false};
-  return RunImport(spec, progress, held, lines, [](const std::string& line, auto out) {
+  const ImportFiles names{"imuser.csv", files::kUsers, "USRDAT.TMP", UserRecord::kSize, false};
+  return RunImport(names, progress, held, lines, [](const std::string& line, auto out) {
     UserFromFields(ParseCsvLine(line), UserBuffer());
     Store(UserBuffer(), out);
   });
