@@ -6,6 +6,7 @@
 
 #include "common/basket.h"
 #include "common/cashbook.h"
+#include "common/filenames.h"
 #include "common/log.h"
 #include "common/screen.h"
 #include "platform/console.h"
@@ -50,7 +51,7 @@ int GiveBackStock(const std::vector<StockChange>& changes) {
 void PrintAgain(const ReceiptCopy& r) {
   SessionState& st = session();
   dos::RecordFile& basket = BasketFile();
-  if (!basket.Create("warenkrb.tmp", BasketRecord::kSize)) return;
+  if (!basket.Create(files::kBasket, BasketRecord::kSize)) return;
   for (const BasketRecord& line : r.lines) basket.Append(Encode(line));
   st.receiptNumber = r.receiptNumber;
   st.saleTotal = r.saleTotal;
