@@ -13,6 +13,7 @@
 #include "common/texts.h"
 #include "platform/console.h"
 #include "platform/devices.h"
+#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -38,6 +39,8 @@ PrinterState& printer() {
   static PrinterState state;
   return state;
 }
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("printer port", [] { printer().Close(); });
 
 void ClearRow22() {
   platform::GotoXY(1, 22);
