@@ -22,8 +22,8 @@ namespace {
 // is taken as one that does not answer (and printed to as it is).
 constexpr int kStatusReplyMs = 250;
 
-struct PrinterState {
-  platform::Port port;
+// Everything but the open device, so that it can be set back as a whole.
+struct PrinterJob {
   std::string portName;
   bool escpos = false;
   std::string document;  // ESC/POS bytes of the open document
@@ -35,12 +35,20 @@ struct PrinterState {
   bool nearEndNoted = false;
 };
 
+struct PrinterState {
+  platform::Port port;
+  PrinterJob job;
+};
+
 PrinterState& printer() {
   static PrinterState state;
   return state;
 }
 [[maybe_unused]] const bool registered =
-    platform::RegisterProcessState("printer port", [] { printer().Close(); });
+    platform::RegisterProcessState("printer port", [] {
+      printer().port.Close();
+      printer().job = PrinterJob{};
+    });
 
 void ClearRow22() {
   platform::GotoXY(1, 22);
@@ -62,11 +70,11 @@ bool AskQuestion(std::string_view question, int colour) {
 // "Drucker LPT1 = /dev/usb/lp0: Papierende": what was tried and why not.
 std::string DeviceDetail() {
   const PrinterState& p = printer();
-  if (p.cause.empty()) return {};
+  if (p.job.cause.empty()) return {};
   const std::string& target = p.port.Target();
-  std::string text = "Drucker " + p.portName;
-  if (!target.empty() && target != p.portName) text += " = " + target;
-  return text + ": " + p.cause;
+  std::string text = "Drucker " + p.job.portName;
+  if (!target.empty() && target != p.job.portName) text += " = " + target;
+  return text + ": " + p.job.cause;
 }
 
 // Row 21 shows the detail while the question waits and gets its cells back.
@@ -115,10 +123,10 @@ std::optional<escpos::PaperState> AskState(platform::Port& port) {
   const escpos::PaperState state = escpos::StateFrom(printerByte, cause, roll);
   PrinterState& p = printer();
   if (state == escpos::PaperState::NearEnd) {
-    p.nearEnd = true;
+    p.job.nearEnd = true;
   } else if (state == escpos::PaperState::Ready) {
-    p.nearEnd = false;  // a fresh roll: the next near end is noted again
-    p.nearEndNoted = false;
+    p.job.nearEnd = false;  // a fresh roll: the next near end is noted again
+    p.job.nearEndNoted = false;
   }
   return state;
 }
@@ -139,11 +147,11 @@ std::string PaperLines(std::string_view text) {
 
 // Open, ready, take the document, still ready afterwards: "" or the cause.
 std::string Deliver(PrinterState& p, bool reopen) {
-  if (reopen && !p.port.Open(p.portName)) return p.port.Failure();
+  if (reopen && !p.port.Open(p.job.portName)) return p.port.Failure();
   if (reopen) {
     if (std::string fault = Fault(p.port); !fault.empty()) return fault;
   }
-  if (!p.port.Write(p.document)) return p.port.Failure();
+  if (!p.port.Write(p.job.document)) return p.port.Failure();
   std::string fault = Fault(p.port);
   if (!p.port.Close() && fault.empty()) fault = p.port.Failure();
   return fault;
@@ -165,23 +173,23 @@ std::string PrinterPortName() { return UpperText(settings().druckerport); }
 bool OpenPrinterPort(std::string_view port, std::string_view question, int colour) {
   PrinterState& p = printer();
   ClearRow22();
-  p.portName = std::string(port);
-  p.question = std::string(question);
-  p.colour = colour;
-  p.escpos = settings().bondrucker.kind == PrinterKind::EscPos;
+  p.job.portName = std::string(port);
+  p.job.question = std::string(question);
+  p.job.colour = colour;
+  p.job.escpos = settings().bondrucker.kind == PrinterKind::EscPos;
   // Only the five port names reach a device; a setting never becomes a path.
   for (;;) {
-    p.cause.clear();
+    p.job.cause.clear();
     if (!p.port.Open(port))
-      p.cause = p.port.Failure();
-    else if (p.escpos)
-      p.cause = Fault(p.port);
-    if (p.cause.empty()) break;
+      p.job.cause = p.port.Failure();
+    else if (p.job.escpos)
+      p.job.cause = Fault(p.port);
+    if (p.job.cause.empty()) break;
     p.port.Close();
     if (!AskWithDetail(question, colour)) return false;
   }
-  p.document = p.escpos ? escpos::Start(settings().bondrucker.table) : std::string();
-  p.printedSinceCut = false;
+  p.job.document = p.job.escpos ? escpos::Start(settings().bondrucker.table) : std::string();
+  p.job.printedSinceCut = false;
   return true;
 }
 
@@ -193,40 +201,40 @@ bool OpenPrinter() {
 
 void ClosePrinter() {
   PrinterState& p = printer();
-  if (!p.escpos || !p.port.IsOpen()) {
+  if (!p.job.escpos || !p.port.IsOpen()) {
     p.port.Close();
     return;
   }
-  if (p.printedSinceCut) p.document += escpos::FeedAndCut(settings().bondrucker.cut);
+  if (p.job.printedSinceCut) p.job.document += escpos::FeedAndCut(settings().bondrucker.cut);
   for (bool reopen = false;; reopen = true) {
-    p.cause = Deliver(p, reopen);
-    if (p.cause.empty()) break;
+    p.job.cause = Deliver(p, reopen);
+    if (p.job.cause.empty()) break;
     p.port.Close();
-    if (!AskWithDetail(p.question, p.colour)) break;
+    if (!AskWithDetail(p.job.question, p.job.colour)) break;
   }
-  p.cause.clear();
-  p.document.clear();
+  p.job.cause.clear();
+  p.job.document.clear();
 }
 
 bool PrintLine(std::string_view text) {
   PrinterState& p = printer();
-  if (!p.escpos) {
+  if (!p.job.escpos) {
     std::string bytes(text);
     bytes += "\r\n";
     if (p.port.Write(bytes)) return true;
-    p.cause = p.port.IsOpen() ? p.port.Failure() : "nicht bereit";
+    p.job.cause = p.port.IsOpen() ? p.port.Failure() : "nicht bereit";
     return false;
   }
   if (!p.port.IsOpen()) return false;
   if (text.starts_with('\x0c')) {
     // A page of the document ends: on a roll, that is where it is cut.
-    p.document += escpos::FeedAndCut(settings().bondrucker.cut);
-    p.printedSinceCut = false;
+    p.job.document += escpos::FeedAndCut(settings().bondrucker.cut);
+    p.job.printedSinceCut = false;
     text.remove_prefix(1);
     if (text.empty()) return true;
   }
-  p.document += PaperLines(text);
-  p.printedSinceCut = true;
+  p.job.document += PaperLines(text);
+  p.job.printedSinceCut = true;
   return true;
 }
 
@@ -249,8 +257,8 @@ bool PulseDrawerThroughPrinter(std::string_view port) {
 
 bool TakePaperNearEndNote() {
   PrinterState& p = printer();
-  if (!p.nearEnd || p.nearEndNoted) return false;
-  p.nearEndNoted = true;
+  if (!p.job.nearEnd || p.job.nearEndNoted) return false;
+  p.job.nearEndNoted = true;
   return true;
 }
 
