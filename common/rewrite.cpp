@@ -130,7 +130,7 @@ void RemoveScratchLeftovers() {
     const std::string path = dos::ExistingPath(name);
     if (path.empty() || dos::IsDirectory(path)) continue;
     if (dos::DeleteFile(path))
-      LogEvent("001", "Arbeitsdatei eines Abbruchs entfernt:", name);
+      LogEvent("001", "Arbeitsdatei eines Abbruchs entfernt:", path);
     else
       LogFileError(FileErrorDelete);
   }

@@ -1,6 +1,9 @@
 // A sale that cannot be booked is refused whole; a sale cut short by a power
 // cut or a full disk at any write is given back or completed by the next
 // start, exactly once; booking numbers pass over a damaged record.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +246,42 @@ TEST_F(RecoveryTest, FullDiskDuringTheBookingRefusesTheSaleWhole) {
   fs::remove_all(clean);
 }
 
+// The system itself fills up in the middle of the cash book's append (a
+// file size limit stands in for the disk): the append is undone whole and
+// the sale refused; after the next start the stock is back.
+TEST_F(RecoveryTest, DiskFullOfTheSystemDuringTheBookingLeavesNoTornRecord) {
+  dos::RecordFile book;
+  ASSERT_TRUE(OpenCashBook(book));
+  const BookingPlan earlier =
+      PlanBookings(book, std::vector<BasketRecord>(100, Line("Alt", 1, 1)), "Anna", "1", platform::Now());
+  for (const CashBookRecord& r : earlier.records) book.Append(Encode(r));
+  book.Close();
+  const int64_t size = dos::FileSize("CBASE2.SDB");
+  StartStockJournal();
+  Sell("11");
+  Sell("12");
+  session().basketNotEmpty = true;
+  ShowBasket();
+  PushKeys("50\r ");
+  ASSERT_LT(dos::FileSize(kSaleJournal) + 4096, size);  // the journal's plan still fits
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit full = old;
+  full.rlim_cur = static_cast<rlim_t>(size + CashBookRecord::kSize + 26);  // one booking and a bit
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  bool booked = true;
+  EXPECT_NO_THROW(booked = Checkout());
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(booked);
+  EXPECT_NE(Box().find("VERKAUF NICHT GEBUCHT!"), std::string::npos) << Box();
+  EXPECT_EQ(dos::FileSize("CBASE2.SDB"), size);
+  EXPECT_FALSE(fs::exists(printer_));
+  Restart();
+  EXPECT_EQ(Stock(), start_);
+  EXPECT_EQ(dos::FileSize("CBASE2.SDB"), size);
+}
+
 // A broken tail of the cash book (a crash in the middle of an append) is
 // cut at start and logged; the next booking follows the whole records.
 TEST_F(RecoveryTest, BrokenCashBookTailIsCutAtStart) {
@@ -279,8 +318,12 @@ TEST_F(RecoveryTest, DamagedJournalOfABookedSaleNeverGivesStockBack) {
     // lines, u: the turnover); with B and R gone nothing can be completed.
     const std::string& first = damaged.front();
     if (damaged.size() == 1 && first != "F" && first != "u") ExpectConsistentShop("after the recovery");
-    if (first == "F") EXPECT_EQ(CsvLines("BM"), 1);
-    if (first == "u") EXPECT_EQ(CsvLines("BD") + CsvLines("BM"), 2);
+    if (first == "F") {
+      EXPECT_EQ(CsvLines("BM"), 1);
+    }
+    if (first == "u") {
+      EXPECT_EQ(CsvLines("BD") + CsvLines("BM"), 2);
+    }
     EXPECT_NE(Box().find("besch\x84" "digt"), std::string::npos) << Box();
     EXPECT_NE(ShopLog().find(";902;Verkaufsjournal VERKAUF.JNL beschaedigt;"), std::string::npos) << ShopLog();
     EXPECT_TRUE(dos::FileExists(kDamagedJournal));
