@@ -80,6 +80,7 @@ TEST_F(EventLog, LaterStartAppendsWithoutHeaderAndKeepsTheFiles) {
   Spit("shoplog.txt", "Datum;Zeit;Benutzer;Code;Aktion;Daten;\r\nold;\r\n");
   for (const char* name : {"abase.sdb", "LBASE.SDB", "kunden.sdb", "usrdat.SDB"})
     Spit(name, std::string(10, 'x'));
+  ASSERT_EQ(chmod("usrdat.SDB", 0600), 0);  // as the till keeps it
   ASSERT_TRUE(OpenEventLog());
   EXPECT_TRUE(ArticleFile().IsOpen());
   EXPECT_TRUE(CustomerFile().IsOpen());

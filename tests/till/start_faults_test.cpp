@@ -54,7 +54,7 @@ TEST_F(TillTest, ScratchLeftoversAreRemovedAtStart) {
   PrepareShop();
   WriteUsers(kUsers);
   Touch("ARTIKEL.TMP");
-  Touch("korb.tmp");
+  std::ofstream("korb.tmp") << "x";  // any case is ours
   Touch("KUNDEN.TMP");
   const fs::path outside = fs::current_path().string() + ".outside";
   std::ofstream(outside) << "keep";
