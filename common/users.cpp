@@ -1,6 +1,5 @@
 // Users, working time and daily turnover: lookups, file opening and the
 // time-text arithmetic.
-#include "common/filenames.h"
 #include "common/users.h"
 
 #include <algorithm>
@@ -8,9 +7,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/log.h"
 #include "common/texts.h"
 #include "platform/console.h"
+#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -64,6 +65,10 @@ dos::RecordFile& UserFile() {
   static dos::RecordFile file;
   return file;
 }
+namespace {
+[[maybe_unused]] const bool userFileRegistered =
+    platform::RegisterProcessState("user file", [] { UserFile() = dos::RecordFile{}; });
+}  // namespace
 
 bool OpenUserFile(bool& created) {
   if (!OpenOrCreateRecordFile(UserFile(), kUsers, UserRecord::kSize, created, kUserFileMode)) return false;
@@ -115,6 +120,10 @@ dos::RecordFile& TurnoverFile() {
   static dos::RecordFile file;
   return file;
 }
+namespace {
+[[maybe_unused]] const bool turnoverFileRegistered =
+    platform::RegisterProcessState("turnover file", [] { TurnoverFile() = dos::RecordFile{}; });
+}  // namespace
 
 bool EnsureTurnoverFile() {
   dos::RecordFile& file = TurnoverFile();

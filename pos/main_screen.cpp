@@ -2,9 +2,11 @@
 #include "pos/main_screen.h"
 
 
+#include "common/printer.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "platform/console.h"
+#include "platform/process_state.h"
 #include "pos/session.h"
 
 namespace verkado {
@@ -17,6 +19,7 @@ constexpr char kMediumShade = '\xb1';
 constexpr char kDoubleLine = '\xcd';
 constexpr int kEntryColumn = 23;
 constexpr int kWindowWidth = 76;
+constexpr size_t kPartnerWidth = 25;
 
 std::string Padded(std::string_view text, size_t width) {
   std::string s(text.substr(0, width));
@@ -57,6 +60,10 @@ MessageTable& messageTable() {
   static MessageTable table;
   return table;
 }
+namespace {
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("mode message table", [] { messageTable() = MessageTable{}; });
+}  // namespace
 
 void FillMessageTable() {
   const ModeTexts texts = TextsOfMode(session().mode);
@@ -93,6 +100,15 @@ void WriteUserField(std::string_view name, bool noUser) {
   WriteAt(50, 21, name);
 }
 
+void WritePartnerField(int colour) {
+  const SessionState& st = session();
+  const bool staff = st.staffPurchase && st.mode == ModeSale;
+  const std::string text = staff ? "PERSONALKAUF" : st.partner.salutation + " " + st.partner.line2;
+  TextBackground(settings().colourPanel);
+  TextColor(staff ? LightRed : colour);
+  WriteAt(7, 21, Padded(text, kPartnerWidth));
+}
+
 void WriteSingleIndicator() {
   TextColor(LightCyan);
   TextBackground(Blue);
@@ -122,6 +138,14 @@ void WriteFunctionKeyLabels(const Settings& s, const MessageTable& m) {
   WriteAt(69, 22, "F1 -> ");
   TextColor(LightRed);
   Write("?");
+}
+
+// Once per roll, when the receipt printer said its paper is running out.
+void ShowPaperNearEndNote() {
+  if (!TakePaperNearEndNote()) return;
+  TextColor(Yellow);
+  TextBackground(Magenta);
+  WriteAt(1, 7, "Bonrolle geht zu Ende - bitte bald wechseln.");
 }
 
 }  // namespace
@@ -157,8 +181,8 @@ void DrawMainScreen() {
   WriteAt(1, 21, m.statusLine1);
   WriteAt(1, 22, m.statusLine2);
 
+  WritePartnerField(s.colourInput);
   TextColor(s.colourInput);
-  WriteAt(7, 21, (st.partner.salutation + " " + st.partner.line2).substr(0, 25));
   WriteAt(50, 21, st.currentUserName);
   WriteFunctionKeyLabels(s, m);
 
@@ -173,6 +197,7 @@ void DrawMainScreen() {
   if (s.rabatt) WriteAt(36, 22, "R");
   TextBackground(s.colourPanel);
   WriteAt(70, 21, "Verkado");
+  ShowPaperNearEndNote();
   TextColor(s.colourPanel);
   TextBackground(s.colourWork);
 }
