@@ -15,7 +15,7 @@ constexpr std::string_view kScratch = files::kBasketScratch;
 std::vector<uint8_t> BasketBytes() {
   std::vector<uint8_t> bytes;
   dos::RecordFile& basket = BasketFile();
-  basket.ReadBlock(0, basket.Count(), bytes);
+  if (basket.IsOpen()) basket.ReadBlock(0, basket.Count(), bytes);
   return bytes;
 }
 
@@ -49,8 +49,10 @@ namespace {
     platform::RegisterProcessState("basket file", [] { BasketFile() = dos::RecordFile{}; });
 }  // namespace
 
-bool StartBasket() { return BasketFile().Create(kBasket, BasketRecord::kSize); }
-int64_t BasketCount() { return BasketFile().Count(); }
+// Each sale cycle starts a new basket file; a leftover is never opened.
+bool StartBasket() { return BasketFile().CreateNew(kBasket, BasketRecord::kSize, 0644); }
+// A basket that could not be made holds nothing; it is no run-time error.
+int64_t BasketCount() { return BasketFile().IsOpen() ? BasketFile().Count() : 0; }
 
 BasketRecord ReadBasketLine(int64_t index) {
   std::array<uint8_t, BasketRecord::kSize> bytes{};

@@ -32,5 +32,13 @@ inline constexpr std::string_view kHelpText = "HILFE.TXT";
 inline constexpr std::string_view kStartBatch = "Verkado.BAT";
 inline constexpr std::string_view kExitBatch = "VerkExit.BAT";
 inline constexpr std::string_view kBatchScratch = "VERKBAT.TMP";
+inline constexpr std::string_view kUserScratch = "USRDAT.TMP";
+inline constexpr std::string_view kArticleImportScratch = "ABASE.TMP";
+
+// Every scratch name of a whole-file rewrite: what a crash left under one of
+// them is never needed again once the next start has recovered its sale.
+inline constexpr std::string_view kScratchNames[] = {
+    kArticleScratch, kBasketScratch, kCustomerScratch, kSupplierScratch, kMessageScratch, kReportScratch,
+    kConfigScratch,  kBatchScratch,  kUserScratch,     kArticleImportScratch, "CBASE2.TMP", "SDBTOOL.TMP"};
 
 }  // namespace verkado::files

@@ -37,33 +37,47 @@ int64_t ClockSeconds(const platform::DateTime& t) {
   return day.time_since_epoch().count() * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
-std::string HandoverText(int64_t now, std::string_view randomHex) {
-  return std::string(kTag) + std::string(randomHex) + " " + std::to_string(now) + "\n";
+namespace {
+
+std::string Proof(int64_t now, std::string_view nonceHex, std::string_view secret) {
+  return platform::Sha256Hex(std::string(secret) + ":" + std::string(nonceHex) + ":" + std::to_string(now));
 }
 
-bool HandoverValid(std::string_view text, int64_t now) {
-  if (!text.starts_with(kTag)) return false;
+}  // namespace
+
+std::string HandoverText(int64_t now, std::string_view nonceHex, std::string_view secret) {
+  return std::string(kTag) + std::string(nonceHex) + " " + std::to_string(now) + " " +
+         Proof(now, nonceHex, secret) + "\n";
+}
+
+bool HandoverValid(std::string_view text, int64_t now, std::string_view secret) {
+  if (secret.empty() || !text.starts_with(kTag)) return false;
   text.remove_prefix(kTag.size());
   if (text.size() < kHexLength + 2 || !IsHex(text.substr(0, kHexLength)) || text[kHexLength] != ' ')
     return false;
+  const std::string_view nonce = text.substr(0, kHexLength);
   text.remove_prefix(kHexLength + 1);
-  if (!text.ends_with('\n')) return false;
-  text.remove_suffix(1);
+  const size_t space = text.find(' ');
+  if (space == std::string_view::npos) return false;
   int64_t written = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), written);
-  if (ec != std::errc{} || end != text.data() + text.size()) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + space, written);
+  if (ec != std::errc{} || end != text.data() + space) return false;
+  if (text.substr(space + 1) != Proof(written, nonce, secret) + "\n") return false;
   return written <= now && now - written <= kHandoverSeconds;
 }
 
 bool WriteMasterHandover() {
+  const std::string secret = platform::LauncherSecret();
   std::array<uint8_t, kHexLength / 2> random{};
-  if (!platform::RandomBytes(random)) return false;
+  if (secret.empty() || !platform::RandomBytes(random)) return false;
   return platform::WritePrivateFile(kHandoverFileName,
-                                    HandoverText(ClockSeconds(platform::Now()), Hex(random)));
+                                    HandoverText(ClockSeconds(platform::Now()), Hex(random), secret));
 }
 
+// Whatever lies under the name goes (a FIFO or link too), a directory excepted.
 void DropMasterHandover() {
-  while (dos::FileExists(kHandoverFileName) && dos::DeleteFile(kHandoverFileName)) {
+  while (!dos::ExistingPath(kHandoverFileName).empty() && !dos::IsDirectory(kHandoverFileName) &&
+         dos::DeleteFile(kHandoverFileName)) {
   }
 }
 
@@ -71,7 +85,7 @@ bool TakeMasterHandover() {
   std::string text;
   const bool read = platform::ReadPrivateFile(kHandoverFileName, text, 256);
   DropMasterHandover();
-  return read && HandoverValid(text, ClockSeconds(platform::Now()));
+  return read && HandoverValid(text, ClockSeconds(platform::Now()), platform::LauncherSecret());
 }
 
 }  // namespace verkado

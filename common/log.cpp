@@ -21,6 +21,7 @@ struct LogState {
   std::string user{kNoUser};
   bool logFailureShown = false;
   bool errorLogFailureShown = false;
+  std::string unopened;  // the file OpenEventLog could not open, for the message
 };
 
 LogState& state() {
@@ -33,6 +34,7 @@ LogState& state() {
 // A record file held for the run: its unit opens it, or creates it empty.
 struct HeldFile {
   bool (*open)(bool& created);
+  std::string_view name;
   std::string_view createdText;
 };
 
@@ -57,16 +59,24 @@ bool OpenEventLog() {
   LogState& s = state();
   s.logFailureShown = false;
   s.errorLogFailureShown = false;
-  if (!s.log.IsOpen() && !OpenLogFile(s.log)) return false;
+  s.unopened.clear();
+  if (!s.log.IsOpen() && !OpenLogFile(s.log)) {
+    s.unopened = "SHOPLOG.TXT";
+    return false;
+  }
   const HeldFile held[] = {
-      {OpenOrCreateArticleFile, "ABASE.SDB angelegt"},
-      {OpenSupplierFile, "LBASE.SDB angelegt"},
-      {OpenCustomerFile, "KUNDEN.SDB angelegt"},
-      {OpenUserFile, "USRDAT.SDB angelegt"},  // owner-only: it holds the access codes
+      {OpenOrCreateArticleFile, "ABASE.SDB", "ABASE.SDB angelegt"},
+      {OpenSupplierFile, "LBASE.SDB", "LBASE.SDB angelegt"},
+      {OpenCustomerFile, "KUNDEN.SDB", "KUNDEN.SDB angelegt"},
+      {OpenUserFile, "USRDAT.SDB", "USRDAT.SDB angelegt"},  // owner-only: it holds the access codes
   };
   for (const HeldFile& h : held) {
     bool created = false;
-    if (!h.open(created)) return false;
+    if (!h.open(created)) {
+      s.unopened = std::string(h.name);
+      LogEvent("001", "FEHLER: Datei kann nicht geoeffnet werden:" + s.unopened, std::to_string(dos::LastIoCode()));
+      return false;
+    }
     if (created) LogEvent("001", h.createdText, "");
   }
   LogEvent("000", "Programmstart", "");
@@ -74,6 +84,8 @@ bool OpenEventLog() {
 }
 
 bool EventLogOpen() { return state().log.IsOpen(); }
+
+std::string UnopenedStartFile() { return state().unopened; }
 
 std::string EventLine(std::string_view code, std::string_view action, std::string_view data) {
   const platform::DateTime now = platform::Now();

@@ -23,6 +23,8 @@ void SetLogUser(std::string_view name);
 // false: the log, or one of the record files, can be neither opened nor
 // created (the caller shows FE004, exit code 2).
 bool OpenEventLog();
+// After OpenEventLog failed: the name of the file it could not open.
+std::string UnopenedStartFile();
 // One line "date;time;user;code;action;data;", cut at 255 characters. When a
 // line cannot be written, the message row says so once and the program goes on.
 void LogEvent(std::string_view code, std::string_view action, std::string_view data);

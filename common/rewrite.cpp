@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "common/filenames.h"
+#include "common/log.h"
+
 namespace verkado {
 namespace {
 
@@ -18,6 +21,13 @@ RewriteResult Failed(RewriteStep step, int code) {
   return r;
 }
 
+// The scratch file takes the target's permission bits; a target that is no
+// regular file (missing, or a directory in its way) has none to give.
+unsigned ScratchMode(std::string_view target) {
+  const int mode = dos::FileMode(target);
+  return mode < 0 || !dos::FileExists(target) ? kDefaultMode : static_cast<unsigned>(mode) & 0777u;
+}
+
 // Drops the scratch file after a failure; the old file was never touched.
 RewriteResult Abandon(const std::string& scratchPath, RewriteResult r) {
   if (dos::FileExists(scratchPath) && !dos::DeleteFile(scratchPath)) r.scratchLeft = true;
@@ -27,9 +37,8 @@ RewriteResult Abandon(const std::string& scratchPath, RewriteResult r) {
 // Writes the scratch file completely and puts it in place.
 RewriteResult WriteAndReplace(std::string_view target, std::string_view scratchName, size_t recordSize,
                               const ScratchWriter& write) {
-  const int mode = dos::FileMode(target);
   ScratchFile scratch;
-  if (!scratch.file.Create(scratchName, recordSize, mode < 0 ? kDefaultMode : static_cast<unsigned>(mode)))
+  if (!scratch.file.CreateNew(scratchName, recordSize, ScratchMode(target)))
     return Abandon(dos::PathForCreate(scratchName), Failed(RewriteStep::Create, dos::LastIoCode()));
   const std::string scratchPath = scratch.file.Path();
   write(scratch);
@@ -114,6 +123,17 @@ bool RewriteRecordFile(dos::RecordFile& file, std::string_view scratchName, std:
 bool RewriteTextFile(std::string_view target, std::string_view scratchName, std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   return RewriteFile(target, scratchName, 1, std::span(bytes, text.size())).Ok();
+}
+
+void RemoveScratchLeftovers() {
+  for (const std::string_view name : files::kScratchNames) {
+    const std::string path = dos::ExistingPath(name);
+    if (path.empty() || dos::IsDirectory(path)) continue;
+    if (dos::DeleteFile(path))
+      LogEvent("001", "Arbeitsdatei eines Abbruchs entfernt:", path);
+    else
+      LogFileError(FileErrorDelete);
+  }
 }
 
 }  // namespace verkado

@@ -63,4 +63,8 @@ bool RewriteRecordFile(dos::RecordFile& file, std::string_view scratchName, std:
 // the old file, never an empty or half-written one. false: not written.
 bool RewriteTextFile(std::string_view target, std::string_view scratchName, std::string_view text);
 
+// Removes what a crash left under the suite's scratch names (a file or a
+// link, never a directory) and logs each one; call at start, after recovery.
+void RemoveScratchLeftovers();
+
 }  // namespace verkado

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "common/filenames.h"
@@ -70,7 +71,22 @@ namespace {
 }  // namespace
 
 bool OpenUserFile(bool& created) {
-  return OpenOrCreateRecordFile(UserFile(), kUsers, UserRecord::kSize, created, kUserFileMode);
+  if (!OpenOrCreateRecordFile(UserFile(), kUsers, UserRecord::kSize, created, kUserFileMode)) return false;
+  KeepUserFilePrivate();
+  return true;
+}
+
+void KeepUserFilePrivate() {
+  dos::RecordFile& file = UserFile();
+  const int mode = file.Mode();
+  if ((mode & 077) == 0) return;
+  // An older install or a hand-made file may let others read the codes.
+  char old[16];
+  std::snprintf(old, sizeof old, "%04o", static_cast<unsigned>(mode));
+  const bool ok = file.SetMode(kUserFileMode);
+  const std::string what = std::string("USRDAT.SDB Zugriffsrechte ") + old + (ok ? " auf 0600 eingeschraenkt" : " nicht aenderbar");
+  LogEvent("001", what, "");
+  LogErrorText((ok ? "" : "FEHLER: ") + what);
 }
 
 void CloseUserFile() {

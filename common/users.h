@@ -22,6 +22,9 @@ dos::RecordFile& UserFile();  // the user list, held open by both programs
 // Opens "usrdat.SDB", creating it empty (mode 0600) when it cannot be
 // opened; `created` tells the caller to log it. False when neither works.
 bool OpenUserFile(bool& created);
+// Takes group and other rights off the open user file (logged), since it
+// holds the access codes; called on every open.
+void KeepUserFilePrivate();
 void CloseUserFile();
 
 // Names compare after UpperText. A code matches only when typed and stored

@@ -1,6 +1,7 @@
 // DOS file semantics on Linux: case-insensitive names, upper-case creation,
 // record files read and written with pread/pwrite, CR LF text files.
 #include "platform/files.h"
+#include "platform/cp437.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -162,29 +164,56 @@ bool ReadAll(int fd, uint8_t* buf, size_t size, int64_t offset) {
   return true;
 }
 
+// How much of a write of `size` bytes may go through: all of it, none
+// (false, errno set), or only a first part (`room`), as on a disk that fills
+// up during the write.
+bool WriteAllowed(int fd, const std::string& path, size_t size, size_t& room) {
+  room = size;
+  if (size == 0) return true;
+  const int verdict = Injected(FileOp::Write, fd, path);
+  if (verdict > 0) errno = verdict;
+  if (verdict < 0) room = std::min(size, static_cast<size_t>(-static_cast<int64_t>(verdict)));
+  return verdict <= 0;
+}
+
 bool WriteAll(int fd, const uint8_t* buf, size_t size, int64_t offset, const std::string& path) {
-  if (size > 0 && !Allowed(FileOp::Write, fd, path)) return false;
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, buf, size, offset);
+  size_t room = 0;
+  if (!WriteAllowed(fd, path, size, room)) return false;
+  const bool cut = room < size;
+  while (room > 0) {
+    const ssize_t n = ::pwrite(fd, buf, room, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     buf += n;
-    size -= static_cast<size_t>(n);
+    room -= static_cast<size_t>(n);
     offset += n;
   }
-  return true;
+  if (cut) errno = ENOSPC;
+  return !cut;
 }
 
 bool WriteAppend(int fd, const char* buf, size_t size, const std::string& path) {
-  if (size > 0 && !Allowed(FileOp::Write, fd, path)) return false;
-  while (size > 0) {
-    const ssize_t n = ::write(fd, buf, size);
+  size_t room = 0;
+  if (!WriteAllowed(fd, path, size, room)) return false;
+  const bool cut = room < size;
+  while (room > 0) {
+    const ssize_t n = ::write(fd, buf, room);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     buf += n;
-    size -= static_cast<size_t>(n);
+    room -= static_cast<size_t>(n);
   }
-  return true;
+  if (cut) errno = ENOSPC;
+  return !cut;
+}
+
+// An append that failed part way leaves nothing behind: the file is cut back
+// to `size` and flushed, so no torn tail waits for the next reader.
+void CutBack(int fd, int64_t size, const std::string& path) {
+  const int err = errno;
+  if (::ftruncate(fd, size) != 0 || !Allowed(FileOp::Flush, fd, path) || ::fsync(fd) != 0)
+    RunTimeError(IoCodeFromErrno(err, DiskWriteError), path);
+  errno = err;
 }
 
 std::string ErrorName(int code) {
@@ -210,8 +239,9 @@ IoError::IoError(int c, std::string f)
 
 void RunTimeError(int code, std::string_view file) { throw IoError(code, std::string(file)); }
 
+// Printed to the terminal after it was restored: UTF-8, like the file name.
 std::string RunTimeErrorText(const IoError& e) {
-  return "Laufzeitfehler " + std::to_string(e.code) + " (" + ErrorName(e.code) + "): " + e.file;
+  return "Laufzeitfehler " + std::to_string(e.code) + " (" + platform::cp437::ToUtf8(ErrorName(e.code)) + "): " + e.file;
 }
 
 int IoCodeFromErrno(int err, int fallback) {
@@ -240,6 +270,12 @@ bool FileExists(std::string_view name) {
   const std::string p = ExistingPath(name);
   struct stat st {};
   return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(std::string_view name) {
+  const std::string p = ExistingPath(name);
+  struct stat st {};
+  return !p.empty() && lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int64_t FileSize(std::string_view name) {
@@ -330,6 +366,50 @@ bool ReplaceFile(std::string_view scratch, std::string_view target) {
   return ok;
 }
 
+namespace {
+
+// Opens `p` for reading when it is a regular file. A directory, FIFO or
+// device under a file's name is no file to read: -1 (errno EISDIR or
+// EACCES), and a FIFO without a writer never blocks the program.
+int OpenRegular(const std::string& p) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Creates `name` as a new file: a leftover under that name (a file or a
+// link, never followed) is removed first, and the new one is made with
+// O_EXCL, so nothing that appeared in between is ever opened. -1 on failure.
+int CreateFresh(const std::string& p, int flags, unsigned mode) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return -1;
+    }
+    if (!Allowed(FileOp::Delete, -1, p) || ::unlink(p.c_str()) != 0) return -1;
+  }
+  if (!Allowed(FileOp::Create, -1, p)) return -1;
+  const int fd = ::open(p.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  // The bits asked for, whatever the umask says.
+  if (fd >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 // ---- RecordFile ----
 
 RecordFile::~RecordFile() {
@@ -356,11 +436,13 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
 bool RecordFile::Open(std::string_view name, size_t recordSize) {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   const std::string p = ExistingPath(name);
+  path_ = p.empty() ? std::string(name) : p;  // a later run-time error names the file
   if (p.empty()) {
     lastIoCode = FileNotFound;
     return false;
   }
-  fd_ = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+  // A data file is never reached through a link.
+  fd_ = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   SetResult(fd_ >= 0, AccessDenied);
   if (fd_ < 0) return false;
   recordSize_ = recordSize;
@@ -371,11 +453,26 @@ bool RecordFile::Open(std::string_view name, size_t recordSize) {
 bool RecordFile::Create(std::string_view name, size_t recordSize) {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   const std::string p = PathForCreate(name);
-  fd_ = Allowed(FileOp::Create, -1, p) ? ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, createMode_) : -1;
+  path_ = p;
+  fd_ = Allowed(FileOp::Create, -1, p)
+            ? ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, createMode_)
+            : -1;
   SetResult(fd_ >= 0, AccessDenied);
   if (fd_ < 0) return false;
   recordSize_ = recordSize;
   path_ = p;
+  return true;
+}
+
+bool RecordFile::CreateNew(std::string_view name, size_t recordSize, unsigned mode) {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  const std::string p = PathForCreate(name);
+  path_ = p;
+  fd_ = CreateFresh(p, O_RDWR, mode);
+  SetResult(fd_ >= 0, AccessDenied);
+  if (fd_ < 0) return false;
+  recordSize_ = recordSize;
+  createMode_ = mode;
   return true;
 }
 
@@ -392,6 +489,20 @@ bool RecordFile::Create(std::string_view name, size_t recordSize, unsigned mode)
 }
 
 void RecordFile::SetCreateMode(unsigned mode) { createMode_ = mode; }
+
+int RecordFile::Mode() const {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) RunTimeError(DiskReadError, path_);
+  return static_cast<int>(st.st_mode & 07777);
+}
+
+bool RecordFile::SetMode(unsigned mode) {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  const bool ok = ::fchmod(fd_, static_cast<mode_t>(mode)) == 0;
+  SetResult(ok, AccessDenied);
+  return ok;
+}
 
 void RecordFile::Close() {
   if (fd_ < 0) RunTimeError(FileNotOpen, path_);
@@ -420,9 +531,13 @@ void RecordFile::Read(int64_t index, std::span<uint8_t> record) {
 
 void RecordFile::Write(int64_t index, std::span<const uint8_t> record) {
   if (fd_ < 0) RunTimeError(FileNotOpen, path_);
-  if (index < 0 || record.size() != recordSize_ || index > Count()) RunTimeError(DiskWriteError, path_);
-  if (!WriteAll(fd_, record.data(), record.size(), index * static_cast<int64_t>(recordSize_), path_))
+  const int64_t count = Count();
+  if (index < 0 || record.size() != recordSize_ || index > count) RunTimeError(DiskWriteError, path_);
+  const int64_t offset = index * static_cast<int64_t>(recordSize_);
+  if (!WriteAll(fd_, record.data(), record.size(), offset, path_)) {
+    if (index == count) CutBack(fd_, offset, path_);
     RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
+  }
 }
 
 void RecordFile::Append(std::span<const uint8_t> record) { Write(Count(), record); }
@@ -439,8 +554,21 @@ void RecordFile::AppendBlock(std::span<const uint8_t> records) {
   if (fd_ < 0) RunTimeError(FileNotOpen, path_);
   if (recordSize_ == 0 || records.size() % recordSize_ != 0) RunTimeError(DiskWriteError, path_);
   const int64_t offset = Count() * static_cast<int64_t>(recordSize_);
-  if (!WriteAll(fd_, records.data(), records.size(), offset, path_))
+  if (!WriteAll(fd_, records.data(), records.size(), offset, path_)) {
+    CutBack(fd_, offset, path_);
     RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
+  }
+}
+
+int64_t RecordFile::CutBrokenTail() {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) RunTimeError(DiskReadError, path_);
+  const int64_t whole = Count() * static_cast<int64_t>(recordSize_);
+  if (st.st_size == whole) return 0;
+  errno = 0;
+  CutBack(fd_, whole, path_);
+  return st.st_size - whole;
 }
 
 // ---- TextFile ----
@@ -475,7 +603,7 @@ bool TextFile::OpenRead(std::string_view name) {
     lastIoCode = FileNotFound;
     return false;
   }
-  fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = OpenRegular(p);
   SetResult(fd_ >= 0, AccessDenied);
   reading_ = true;
   path_ = p;
@@ -491,7 +619,7 @@ bool TextFile::OpenAppend(std::string_view name) {
     lastIoCode = FileNotFound;
     return false;
   }
-  fd_ = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  fd_ = ::open(p.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
   SetResult(fd_ >= 0, AccessDenied);
   reading_ = false;
   path_ = p;
@@ -501,11 +629,21 @@ bool TextFile::OpenAppend(std::string_view name) {
 bool TextFile::Create(std::string_view name) {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   const std::string p = PathForCreate(name);
-  fd_ = Allowed(FileOp::Create, -1, p) ? ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644)
-                                       : -1;
+  fd_ = Allowed(FileOp::Create, -1, p)
+            ? ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644)
+            : -1;
   SetResult(fd_ >= 0, AccessDenied);
   reading_ = false;
   path_ = p;
+  return fd_ >= 0;
+}
+
+bool TextFile::CreateNew(std::string_view name) {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  path_ = PathForCreate(name);
+  fd_ = CreateFresh(path_, O_WRONLY | O_APPEND, 0644);
+  SetResult(fd_ >= 0, AccessDenied);
+  reading_ = false;
   return fd_ >= 0;
 }
 
@@ -567,8 +705,13 @@ void TextFile::WriteLine(std::string_view text) {
 
 void TextFile::Write(std::string_view text) {
   if (fd_ < 0 || reading_) RunTimeError(fd_ < 0 ? FileNotOpen : FileNotOpenForOutput, path_);
-  if (!WriteAppend(fd_, text.data(), text.size(), path_))
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) RunTimeError(DiskReadError, path_);
+  if (!WriteAppend(fd_, text.data(), text.size(), path_)) {
+    // Text files are only appended to: what came before stays whole.
+    CutBack(fd_, st.st_size, path_);
     RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
+  }
 }
 
 void TextFile::Sync() {

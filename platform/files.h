@@ -26,7 +26,7 @@ struct IoError : std::runtime_error {
   std::string file;
 };
 [[noreturn]] void RunTimeError(int code, std::string_view file);
-std::string RunTimeErrorText(const IoError& e);  // the message printed on the way out
+std::string RunTimeErrorText(const IoError& e);  // the message printed on the way out, UTF-8
 // The classic number for an errno value; `fallback` for anything unmapped.
 int IoCodeFromErrno(int err, int fallback);
 // The classic number of the last failed open, create, delete, rename or
@@ -38,7 +38,8 @@ int LastIoCode();
 std::string ExistingPath(std::string_view name);  // "" when nothing matches
 std::string PathForCreate(std::string_view name);  // the existing entry, else the name upper-cased
 
-bool FileExists(std::string_view name);
+bool FileExists(std::string_view name);   // a regular file (links followed)
+bool IsDirectory(std::string_view name);  // a directory itself, not a link to one
 int64_t FileSize(std::string_view name);  // -1 when missing
 int FileMode(std::string_view name);       // permission bits; -1 when missing
 bool DeleteFile(std::string_view name);
@@ -55,9 +56,11 @@ bool ReplaceFile(std::string_view scratch, std::string_view target);
 
 // Fault-injection seam for tests (tests/support/fault_seam.h drives it).
 // When `fileOpHook` is set, every create, write, flush, rename and delete of
-// this module calls it first; a non-zero result is an errno value the
-// operation then fails with, as if the system call had. Programs never set
-// it: the cost is one pointer test per system call.
+// this module calls it first; a positive result is an errno value the
+// operation then fails with, as if the system call had. For a write, a
+// negative result -k stores only the first k bytes and then fails with
+// ENOSPC, as a disk that fills up during the write. Programs never set it:
+// the cost is one pointer test per system call.
 enum class FileOp { Create, Write, Flush, FlushDir, Rename, Delete };
 // `fd`: the open file (Write, Flush) or -1. `path`: the file, the directory
 // (FlushDir) or the destination (Rename).
@@ -73,16 +76,23 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  bool Open(std::string_view name, size_t recordSize);    // existing file, read and write
+  // Existing file, read and write; a link under the name is refused, as by
+  // Create: a data file is never reached through one.
+  bool Open(std::string_view name, size_t recordSize);
   bool Create(std::string_view name, size_t recordSize);  // new or emptied file, read and write
   // Create with the given permission bits, also applied to a file that existed.
   bool Create(std::string_view name, size_t recordSize, unsigned mode);
+  // A scratch file: a leftover of that name (file or link) is removed, and
+  // the file is made new with exactly `mode`; never opened through a link.
+  bool CreateNew(std::string_view name, size_t recordSize, unsigned mode);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();          // a failing close is a run-time error
   void Sync();           // flush to disk
   size_t RecordSize() const { return recordSize_; }
   const std::string& Path() const { return path_; }
   void SetCreateMode(unsigned mode);  // permission bits for the next Create (default 0644)
+  int Mode() const;                   // permission bits of the open file
+  bool SetMode(unsigned mode);        // false when the bits cannot be changed
 
   int64_t Count() const;  // whole records only
   void Read(int64_t index, std::span<uint8_t> record);          // size must be RecordSize()
@@ -91,8 +101,13 @@ class RecordFile {
   // Reads records [first, first + count) into out (resized), one system call
   // per block, for scans of large files.
   void ReadBlock(int64_t first, int64_t count, std::vector<uint8_t>& out);
-  // Appends many records with one write.
+  // Appends many records with one write. An append (this, Append, or Write
+  // at Count()) is all or nothing: when it fails, the file is cut back to
+  // its whole records and flushed before the run-time error.
   void AppendBlock(std::span<const uint8_t> records);
+  // Cuts a broken tail (part of a record after the last whole one) and
+  // flushes the file; the number of bytes cut, 0 when there was none.
+  int64_t CutBrokenTail();
 
  private:
   int fd_ = -1;
@@ -112,14 +127,17 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  bool OpenRead(std::string_view name);
+  bool OpenRead(std::string_view name);    // a regular file only (never a directory or FIFO)
   bool OpenAppend(std::string_view name);  // existing file only
   bool Create(std::string_view name);      // new or emptied file
+  bool CreateNew(std::string_view name);   // scratch: any leftover removed, made new
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
   bool ReadLine(std::string& line, size_t maxLength = 255);  // false at the end
   bool Eof();
   void WriteLine(std::string_view text);  // text + CR LF
+  // Appends; on failure the file is cut back to its size before (flushed),
+  // then the run-time error follows.
   void Write(std::string_view text);
   void Sync();
   const std::string& Path() const { return path_; }

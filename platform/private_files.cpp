@@ -2,9 +2,11 @@
 #include "platform/private_files.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/files.h"
@@ -51,7 +53,7 @@ bool WritePrivateFile(std::string_view name, std::string_view content) {
 bool ReadPrivateFile(std::string_view name, std::string& content, size_t maxSize) {
   const std::string path = dos::ExistingPath(name);
   if (path.empty()) return false;
-  const Fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const Fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
   if (file.fd < 0 || ::fstat(file.fd, &st) != 0) return false;
   if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) return false;
@@ -60,6 +62,27 @@ bool ReadPrivateFile(std::string_view name, std::string& content, size_t maxSize
   if (!ReadAll(file.fd, bytes)) return false;
   content.assign(bytes.begin(), bytes.end());
   return true;
+}
+
+std::string LauncherSecret() {
+  const char* value = std::getenv(kLauncherSecretVariable);
+  if (value == nullptr) return {};
+  const std::string_view secret(value);
+  if (secret.size() != 32 || secret.find_first_not_of("0123456789abcdef") != std::string_view::npos) return {};
+  return std::string(secret);
+}
+
+std::string Sha256Hex(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < length; ++i) {
+    out += kDigits[digest[i] >> 4];
+    out += kDigits[digest[i] & 15];
+  }
+  return out;
 }
 
 }  // namespace platform

@@ -16,6 +16,16 @@ bool WritePrivateFile(std::string_view name, std::string_view content);
 // The content of `name` when it is a regular file (not a link) of the
 // current user that nobody else may read or write, and at most `maxSize`
 // bytes long; false otherwise.
+// A FIFO or device under the name is never opened in a way that could block.
 bool ReadPrivateFile(std::string_view name, std::string& content, size_t maxSize);
+
+// The environment variable through which the launcher hands its one-time
+// secret to the programs it starts; never stored in the shop directory.
+inline constexpr const char* kLauncherSecretVariable = "VERKADO_HANDOVER_SECRET";
+// The launcher's secret (32 lower-case hex digits) when this program was
+// started by the launcher; "" otherwise.
+std::string LauncherSecret();
+// SHA-256 of `text` as 64 lower-case hex digits.
+std::string Sha256Hex(std::string_view text);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // stock and promotion, and the line put at the front of the basket.
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "common/articles.h"
@@ -89,6 +90,16 @@ void SettleLine(BasketRecord& line, int quantity) {
   }
 }
 
+// Whether the line's amounts fit the 6-byte real of the basket file.
+bool Storable(const BasketRecord& line) {
+  try {
+    (void)Encode(line);
+    return true;
+  } catch (const std::range_error&) {
+    return false;
+  }
+}
+
 // A line that cannot be stored must not keep its stock either.
 void LineNotStored(size_t mark, const std::string& why) {
   UndoStockChangesSince(mark);
@@ -103,6 +114,15 @@ void LineNotStored(size_t mark, const std::string& why) {
 // basket that cannot be rewritten) leaves the stock as it was and says so.
 bool StoreLine(BasketRecord& line, int quantity, double price) {
   const size_t mark = StockChangeMark();
+  // A line that could not be stored anyway takes no stock at all.
+  if (!BasketFile().IsOpen() && !StartBasket()) {
+    LineNotStored(mark, "WARENKRB.TMP");
+    return false;
+  }
+  if (!Storable(line)) {
+    LineNotStored(mark, "Betrag zu gro\xe1");
+    return false;
+  }
   try {
     if (price >= 0) SettleLine(line, quantity);
     if (!InsertBasketLine(line)) {
@@ -111,6 +131,9 @@ bool StoreLine(BasketRecord& line, int quantity, double price) {
     }
   } catch (const dos::IoError& e) {
     LineNotStored(mark, "Fehler " + std::to_string(e.code));
+    return false;
+  } catch (const std::range_error&) {
+    LineNotStored(mark, "Betrag zu gro\xe1");
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -81,25 +82,90 @@ std::string FileTail(const std::string& path, int64_t offset, size_t limit) {
 
 }  // namespace
 
+namespace {
+
+std::string DailyName(const platform::DateTime& now) {
+  return "BD" + TwoDigits(now.day) + TwoDigits(now.month) + TwoDigits(now.year % 100) + ".csv";
+}
+
+std::string MonthlyName(const platform::DateTime& now) {
+  return "BM" + TwoDigits(now.month) + TwoDigits(now.year % 100) + ".csv";
+}
+
+constexpr const char* kDailyKind = "Tagesbuchung";
+constexpr const char* kMonthlyKind = "Monatsbuchung";
+constexpr const char* kMirrorFailure = "Monatsbuchung: [A:\\] DATEIFEHLER!!!:";
+
+std::string Failure(const std::string& kind) { return kind + ": DATEIFEHLER!!!:"; }
+
+bool Digits(std::string_view s) {
+  return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int Number(std::string_view s) { return std::stoi(std::string(s)); }
+
+// The date a booking-file name stands for ("BD150700.csv", "BM0700.csv");
+// false when the name is not one the till makes.
+bool DateOfName(std::string_view name, platform::DateTime& date, bool& daily) {
+  daily = name.size() == 12 && name.starts_with("BD");
+  const bool monthly = name.size() == 10 && name.starts_with("BM");
+  if (!(daily || monthly) || !name.ends_with(".csv") || !Digits(name.substr(2, name.size() - 6))) return false;
+  const std::string_view digits = name.substr(2, name.size() - 6);
+  date.day = daily ? Number(digits.substr(0, 2)) : 1;
+  date.month = Number(digits.substr(daily ? 2 : 0, 2));
+  date.year = Number(digits.substr(daily ? 4 : 2, 2));
+  return date.day >= 1 && date.day <= 31 && date.month >= 1 && date.month <= 12;
+}
+
+// Whether `path` is `name` in one of the places the till puts it: the year
+// and month directory, the year directory or the shop directory itself.
+bool LocalPlace(std::string_view path, std::string_view name, const platform::DateTime& date) {
+  if (path == name) return true;
+  if (path.size() < 5 || !Digits(path.substr(0, 4)) || path[4] != '/' || Number(path.substr(2, 2)) != date.year)
+    return false;
+  const std::string_view rest = path.substr(5);
+  return rest == name || rest == TwoDigits(date.month) + "/" + std::string(name);
+}
+
+}  // namespace
+
+std::optional<BookingFileAppend> CheckedBookingFile(const BookingFileAppend& read) {
+  const bool mirror = read.shownName.starts_with("A:\\");
+  const std::string name = mirror ? read.shownName.substr(3) : read.shownName;
+  platform::DateTime date{};
+  bool daily = false;
+  if (!DateOfName(name, date, daily) || (mirror && daily)) return std::nullopt;
+  BookingFileAppend f = read;
+  f.kind = daily ? kDailyKind : kMonthlyKind;
+  f.failure = mirror ? kMirrorFailure : Failure(f.kind);
+  if (mirror) {
+    const auto driveA = platform::DriveAPath();
+    f.path = driveA ? *driveA + "/" + name : "";
+  } else if (!LocalPlace(read.path, name, date)) {
+    return std::nullopt;
+  }
+  return f;
+}
+
 std::vector<BookingFileAppend> PlanBookingFiles(const std::vector<BasketRecord>& lines, bool staff,
                                                 const platform::DateTime& now) {
   const std::string dir = BookingDirectory(now);
-  const std::string daily = "BD" + TwoDigits(now.day) + TwoDigits(now.month) + TwoDigits(now.year % 100) + ".csv";
-  const std::string monthly = "BM" + TwoDigits(now.month) + TwoDigits(now.year % 100) + ".csv";
+  const std::string daily = DailyName(now);
+  const std::string monthly = MonthlyName(now);
   std::string text;
   for (const BasketRecord& line : lines) text += BookingLine(line, staff, now) + "\r\n";
   std::vector<BookingFileAppend> files;
-  files.push_back(Plan(dir + daily, daily, "Tagesbuchung", "Tagesbuchung: DATEIFEHLER!!!:", text));
-  files.push_back(Plan(dir + monthly, monthly, "Monatsbuchung", "Monatsbuchung: DATEIFEHLER!!!:", text));
+  files.push_back(Plan(dir + daily, daily, kDailyKind, Failure(kDailyKind), text));
+  files.push_back(Plan(dir + monthly, monthly, kMonthlyKind, Failure(kMonthlyKind), text));
   if (!settings().spiegeldisk) return files;
   const std::string mirrorName = "A:\\" + monthly;
   const auto driveA = platform::DriveAPath();
   if (!driveA) {
     // No drive A: the failure is logged in its turn, after the other files.
-    files.push_back({"", mirrorName, "Monatsbuchung", "Monatsbuchung: [A:\\] DATEIFEHLER!!!:", -1, text});
+    files.push_back({"", mirrorName, kMonthlyKind, kMirrorFailure, -1, text});
     return files;
   }
-  files.push_back(Plan(*driveA + "/" + monthly, mirrorName, "Monatsbuchung", "Monatsbuchung: [A:\\] DATEIFEHLER!!!:", text));
+  files.push_back(Plan(*driveA + "/" + monthly, mirrorName, kMonthlyKind, kMirrorFailure, text));
   return files;
 }
 

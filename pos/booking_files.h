@@ -3,6 +3,7 @@
 // the appending is repeated after a crash.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct BookingFileAppend {
 // says what each file receives; nothing is written to the files yet.
 std::vector<BookingFileAppend> PlanBookingFiles(const std::vector<BasketRecord>& lines, bool staff,
                                                 const platform::DateTime& now);
+// A booking-file entry read back from the sale journal, its name checked and
+// its place, kind and texts made anew as the till makes them: a journal's
+// content never chooses where anything is written. nullopt when the name or
+// place is not one the till makes.
+std::optional<BookingFileAppend> CheckedBookingFile(const BookingFileAppend& read);
 // Appends what of `file.text` is not in the file yet. true: something was
 // written now; false: it was there already, or the file cannot be written
 // (logged).

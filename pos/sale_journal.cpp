@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "common/articles.h"
@@ -17,8 +19,6 @@
 
 namespace verkado {
 namespace {
-
-constexpr size_t kLongestLine = size_t{1} << 30;
 
 struct JournalState {
   bool watching = false;
@@ -203,7 +203,7 @@ BookingFileAppend ParseBookingFile(const std::vector<std::string>& f) {
 void Append(const std::vector<std::string>& bodies) {
   JournalState& s = state();
   dos::TextFile file;
-  const bool opened = s.fresh ? file.Create(kSaleJournal) : file.OpenAppend(kSaleJournal);
+  const bool opened = s.fresh ? file.CreateNew(kSaleJournal) : file.OpenAppend(kSaleJournal);
   if (!opened) dos::RunTimeError(dos::LastIoCode() != 0 ? dos::LastIoCode() : dos::AccessDenied, kSaleJournal);
   for (const std::string& body : bodies) file.WriteLine(Sealed(body));
   file.Sync();
@@ -318,54 +318,139 @@ Completion ApplyPlan(dos::RecordFile& cashBook, const SalePlan& plan) {
 
 void JournalPrinted() { Append({"P"}); }
 
+namespace {
+
+// A stock entry is never longer than this ("S", two hex texts of at most 15
+// and 30 characters, two numbers, the seal); a damaged line that is longer
+// may have held entries of a plan.
+constexpr size_t kLongestStockEntry = 2 + 2 * 16 + 1 + 2 * 31 + 1 + 2 * 12 + 9 + 2;
+// A bookings entry holds at least one whole booking in hex.
+constexpr size_t kShortestBookingsEntry = 4 + 2 * CashBookRecord::kSize + 9;
+
+// The journal's bytes split into lines; `terminated`: the last line has its
+// line end (a line without one was torn by a crash while being written).
+std::vector<std::string> JournalLines(const std::string& path, bool& terminated) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t nl = bytes.find('\n', at);
+    const bool whole = nl != std::string::npos;
+    if (!whole) nl = bytes.size();
+    std::string line = bytes.substr(at, nl - at);
+    if (whole && !line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    terminated = whole;
+    at = nl + 1;
+  }
+  return lines;
+}
+
+// One checked entry into `j`; false when it is sealed but not ours to read.
+bool TakeEntry(const std::vector<std::string>& f, JournalContents& j) {
+  try {
+    const std::string& type = f[0];
+    SalePlan& plan = j.plan;
+    if (type == "S") {
+      j.stock.push_back({Unhex(f.at(1)), Unhex(f.at(2)), static_cast<int>(ToInt(f.at(3))),
+                         static_cast<int>(ToInt(f.at(4)))});
+    } else if (type == "B") {
+      BookingPlan bookings = ParseBookings(f);
+      plan = SalePlan{};
+      plan.bookings = std::move(bookings);
+      j.planSeen = true;
+      j.planComplete = false;
+      j.printed = false;
+      j.damageMayHidePlan = false;  // damage before this plan cannot hide a later one
+    } else if (type == "F") {
+      const std::optional<BookingFileAppend> file = CheckedBookingFile(ParseBookingFile(f));
+      // A place the till never writes to: refused, and the journal counts
+      // as damaged, but the rest of the plan stands.
+      if (file) plan.bookingFiles.push_back(*file);
+      else ++j.damaged;
+    } else if (type == "K") {
+      plan.customerIndex = ToInt(f.at(1));
+    } else if (type == "k") {
+      plan.customer.push_back(ParseRecordChange(f));
+    } else if (type == "u") {
+      plan.turnover.push_back(ParseRecordChange(f));
+    } else if (type == "R") {
+      plan.receipt = ParseReceipt(f);
+    } else if (type == "E") {
+      j.planComplete = true;
+    } else if (type == "P") {
+      j.printed = true;
+    } else {
+      return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 JournalContents ReadSaleJournal() {
   JournalContents j;
-  dos::TextFile file;
-  if (!file.OpenRead(kSaleJournal)) return j;
+  const std::string path = dos::ExistingPath(kSaleJournal);
+  if (path.empty()) return j;
   j.exists = true;
-  SalePlan plan;
-  std::string line;
-  while (file.ReadLine(line, kLongestLine)) {
-    const std::vector<std::string> f = Unsealed(line);
-    if (f.empty()) break;  // a torn last entry: its change never happened
-    try {
-      const std::string& type = f[0];
-      if (type == "S") {
-        j.stock.push_back({Unhex(f.at(1)), Unhex(f.at(2)), static_cast<int>(ToInt(f.at(3))),
-                           static_cast<int>(ToInt(f.at(4)))});
-      } else if (type == "B") {
-        plan = SalePlan{};
-        plan.bookings = ParseBookings(f);
-        j.planComplete = false;
-      } else if (type == "F") {
-        plan.bookingFiles.push_back(ParseBookingFile(f));
-      } else if (type == "K") {
-        plan.customerIndex = ToInt(f.at(1));
-      } else if (type == "k") {
-        plan.customer.push_back(ParseRecordChange(f));
-      } else if (type == "u") {
-        plan.turnover.push_back(ParseRecordChange(f));
-      } else if (type == "R") {
-        plan.receipt = ParseReceipt(f);
-      } else if (type == "E") {
-        j.plan = plan;
-        j.planComplete = true;
-      } else if (type == "P") {
-        j.printed = true;
-      }
-    } catch (const std::exception&) {
-      break;  // sealed but not ours to read: stop as at a torn line
+  if (!dos::FileExists(kSaleJournal)) return j;  // a directory or device: nothing to read
+  bool terminated = true;
+  const std::vector<std::string> lines = JournalLines(path, terminated);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<std::string> f = Unsealed(lines[i]);
+    if (!f.empty() && TakeEntry(f, j)) {
+      ++j.entries;
+      continue;
+    }
+    // A last line without its line end was being written when the till
+    // stopped: its change never happened. Anything else is damage.
+    if (i + 1 == lines.size() && !terminated) break;
+    ++j.damaged;
+    j.damageMayHidePlan = j.damageMayHidePlan || lines[i].size() > kLongestStockEntry;
+    if (lines[i].size() >= kShortestBookingsEntry) {
+      // It may have been the bookings entry of a new plan: what follows must
+      // not be mixed into the plan before it.
+      j.plan = SalePlan{};
+      j.planSeen = j.planComplete = j.printed = false;
     }
   }
-  file.Close();
   return j;
 }
 
 bool PlanBooked(dos::RecordFile& cashBook, const SalePlan& plan) {
-  if (plan.bookings.records.empty() || plan.bookings.firstIndex >= cashBook.Count()) return false;
   std::array<uint8_t, CashBookRecord::kSize> bytes{};
-  cashBook.Read(plan.bookings.firstIndex, bytes);
-  return std::ranges::equal(bytes, Encode(plan.bookings.records.front()));
+  if (!plan.bookings.records.empty() && plan.bookings.firstIndex < cashBook.Count()) {
+    cashBook.Read(plan.bookings.firstIndex, bytes);
+    return std::ranges::equal(bytes, Encode(plan.bookings.records.front()));
+  }
+  // Without its bookings (a damaged entry) the receipt tells: a booked sale's
+  // bookings are the last ones, since no sale follows before this start.
+  const int64_t count = cashBook.Count();
+  if (plan.bookings.records.empty() && !plan.receipt.receiptNumber.empty() && count > 0) {
+    cashBook.Read(count - 1, bytes);
+    return Decode<CashBookRecord>(bytes).receiptNumber == plan.receipt.receiptNumber;
+  }
+  return false;
+}
+
+std::string SetJournalAside() {
+  JournalState& s = state();
+  s.changes.clear();
+  s.fresh = true;
+  for (int n = 0; n < 100; ++n) {
+    const std::string aside = n == 0 ? std::string(kDamagedJournal) : "VERKAUF.D" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+    if (dos::ExistingPath(aside).empty()) {
+      if (!dos::RenameFile(kSaleJournal, aside)) break;
+      dos::SyncDir();
+      return aside;
+    }
+  }
+  LogFileError(FileErrorRename);
+  return {};
 }
 
 std::vector<std::pair<std::string, int>> UndoStockChanges(const std::vector<StockChange>& changes) {

@@ -16,6 +16,9 @@
 namespace verkado {
 
 inline constexpr const char* kSaleJournal = "VERKAUF.JNL";
+// A journal that could not be trusted whole is kept under this name (then
+// "VERKAUF.D01" ... "VERKAUF.D99") for inspection.
+inline constexpr const char* kDamagedJournal = "VERKAUF.DEF";
 
 // One stock change: the article (found again by number and name, since a
 // promotion moves it) and its stock before and after.
@@ -77,17 +80,28 @@ Completion ApplyPlan(dos::RecordFile& cashBook, const SalePlan& plan);
 // The receipt was printed, or printing was refused.
 void JournalPrinted();
 
-// What the journal of an interrupted sale says, read at start.
+// What the journal of an interrupted sale says, read at start. Only whole
+// entries whose seal checks are believed; a torn last line is passed over
+// (its change never happened), any other unreadable line counts as damage.
 struct JournalContents {
-  bool exists = false;
+  bool exists = false;        // something is there under the journal's name
+  int entries = 0;            // whole, checked entries read
+  int damaged = 0;            // lines that are neither whole entries nor a torn end
+  bool damageMayHidePlan = false;  // damage after the last plan could have held one
   std::vector<StockChange> stock;
+  bool planSeen = false;      // the last plan's bookings entry was read
   bool planComplete = false;  // the last plan carries its end mark
-  SalePlan plan;
+  SalePlan plan;              // the last plan, as far as its entries were whole
   bool printed = false;
 };
 JournalContents ReadSaleJournal();
 // Whether the plan's first booking is in the cash book: the sale is booked.
+// A plan whose bookings entry was lost is judged by its receipt number.
 bool PlanBooked(dos::RecordFile& cashBook, const SalePlan& plan);
+// Moves a journal that could not be trusted to the first free name of
+// kDamagedJournal and its numbered kin and ends the sale's journaling; the
+// name given, or "" when it could not be moved (logged).
+std::string SetJournalAside();
 // Gives back, newest first, the stock the changes took; each change is
 // undone only while the article still shows its result, so running this
 // again after a crash never gives anything twice. Units given back per name.

@@ -110,6 +110,8 @@ void RunTill(std::span<const std::string> args) {
   if (!OpenEventLog()) {
     ClearWholeScreen();  // the message must not wrap into the logo
     ShowErrorCode(4);
+    // Which file it is, since the fixed text speaks of the whole directory.
+    WriteLn("Datei: " + UnopenedStartFile() + " (Fehler " + std::to_string(dos::LastIoCode()) + ")");
     throw ProgramEnd{2};
   }
   if (s.logo) ShowStartStatus("Datenbanken initialisiert...");
@@ -120,6 +122,7 @@ void RunTill(std::span<const std::string> args) {
     DrawMainScreen();
     ShowAmountLarge(0);
   }
+  RemoveScratchLeftovers();
   StartStockJournal();
   RepeatLogin();
   DrawMainScreen();
@@ -209,7 +212,14 @@ void ReadConfiguration() {
 
 void ReadAdvertising() {
   dos::TextFile file;
-  if (!file.OpenRead(files::kAdvertising)) return;
+  if (!file.OpenRead(files::kAdvertising)) {
+    // Optional: only something there that cannot be read is worth a word.
+    if (!dos::ExistingPath(files::kAdvertising).empty()) {
+      LogErrorText("FEHLER: werbung.txt nicht lesbar - ohne Werbetext weiter");
+      ShowMessageRow("werbung.txt nicht lesbar - ohne Werbetext weiter");
+    }
+    return;
+  }
   std::string line;
   for (int n = 0; file.ReadLine(line); ++n) {
     if (n < 3) session().advertising[n] = line.substr(0, 80);

@@ -56,7 +56,7 @@ class Document {
 // a copy that cannot be created only leaves the work file out.
 template <class Each> void CopyAndScan(dos::RecordFile& cash, Each each) {
   dos::RecordFile copy;
-  const bool copying = copy.Create(files::kCashBookReport, CashBookRecord::kSize);
+  const bool copying = copy.CreateNew(files::kCashBookReport, CashBookRecord::kSize, 0644);
   std::vector<uint8_t> block;
   const int64_t count = cash.Count();
   for (int64_t first = 0; first < count; first += kChunkRecords) {

@@ -4,32 +4,75 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/private_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path LauncherDir() {
+// The launcher's own file, found before the shop directory becomes current:
+// the system's record of the running program, else the way it was called (a
+// path, or the first absolute PATH entry that holds it). "" when unknown.
+fs::path SelfPath(const char* argv0) {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? fs::current_path() : self.parent_path();
+  if (!error) return self;
+  const std::string called = argv0 != nullptr ? argv0 : "";
+  if (called.find('/') != std::string::npos) return fs::weakly_canonical(called, error);
+  const char* path = std::getenv("PATH");
+  std::string entries = path != nullptr ? path : "";
+  for (size_t at = 0; at <= entries.size();) {
+    size_t end = entries.find(':', at);
+    if (end == std::string::npos) end = entries.size();
+    const fs::path dir = entries.substr(at, end - at);
+    // A relative entry would be looked up in whatever directory is current.
+    if (dir.is_absolute() && !called.empty() && access((dir / called).c_str(), X_OK) == 0)
+      return fs::weakly_canonical(dir / called, error);
+    at = end + 1;
+  }
+  return {};
 }
 
 // The suite's program: next to the launcher (installed), or in its folder of
-// the build tree.
-fs::path SuiteProgram(const std::string& name, const std::string& buildFolder) {
-  const fs::path dir = LauncherDir();
-  for (const fs::path& candidate : {dir / name, dir.parent_path() / buildFolder / name}) {
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+// the build tree; never one that lies in the shop directory.
+fs::path SuiteProgram(const fs::path& launcherDir, const std::string& name, const std::string& buildFolder) {
+  if (launcherDir.empty()) return {};
+  std::error_code error;
+  const fs::path shop = fs::canonical(fs::current_path(), error);
+  for (const fs::path& candidate : {launcherDir / name, launcherDir.parent_path() / buildFolder / name}) {
+    if (access(candidate.c_str(), X_OK) != 0) continue;
+    if (fs::canonical(candidate, error).parent_path() == shop || candidate.parent_path() == shop) continue;
+    return candidate;
   }
   return {};
+}
+
+// A new secret for each round of till and setup: a hand-over proves itself
+// with it, so it works for this round's setup only. Without one, setup asks
+// for the identification.
+void NewRoundSecret() {
+  std::array<uint8_t, 16> random{};
+  if (!platform::RandomBytes(random)) {
+    unsetenv(platform::kLauncherSecretVariable);
+    return;
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t b : random) {
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  setenv(platform::kLauncherSecretVariable, hex.c_str(), 1);
 }
 
 // Runs the program with its arguments, no shell in between; gives its exit code.
@@ -109,19 +152,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Aufruf: verkado-shop [LADENVERZEICHNIS]\n");
     return 1;
   }
+  const fs::path self = SelfPath(argv[0]);
+  const fs::path launcherDir = self.empty() ? fs::path() : self.parent_path();
   if (argc == 2 && chdir(argv[1]) != 0) {
     std::fprintf(stderr, "verkado-shop: Verzeichnis %s nicht erreichbar.\n", argv[1]);
     return 1;
   }
-  const fs::path till = SuiteProgram("Verkado", "pos");
+  const fs::path till = SuiteProgram(launcherDir, "Verkado", "pos");
   if (till.empty()) {
     std::fprintf(stderr, "verkado-shop: Verkado ist nicht neben dem Starter installiert.\n");
     return 1;
   }
   for (;;) {
+    NewRoundSecret();
     const int code = Run(till, {});
     if (code != 0 || !ExitFileAsksForSetup()) return code;
-    const fs::path setup = SuiteProgram("setup", "setup");
+    const fs::path setup = SuiteProgram(launcherDir, "setup", "setup");
     if (setup.empty()) {
       std::fprintf(stderr, "verkado-shop: setup ist nicht installiert; Verkado startet wieder.\n");
     } else {

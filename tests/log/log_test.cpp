@@ -1,7 +1,10 @@
 // The event log, the held record files, the error log and the error-code
 // messages, including logs that cannot be written.
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <sstream>
@@ -16,6 +19,7 @@
 #include "common/users.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/sound.h"
 #include "tests/support/temp_dir.h"
 
@@ -76,6 +80,7 @@ TEST_F(EventLog, LaterStartAppendsWithoutHeaderAndKeepsTheFiles) {
   Spit("shoplog.txt", "Datum;Zeit;Benutzer;Code;Aktion;Daten;\r\nold;\r\n");
   for (const char* name : {"abase.sdb", "LBASE.SDB", "kunden.sdb", "usrdat.SDB"})
     Spit(name, std::string(10, 'x'));
+  ASSERT_EQ(chmod("usrdat.SDB", 0600), 0);  // as the till keeps it
   ASSERT_TRUE(OpenEventLog());
   EXPECT_TRUE(ArticleFile().IsOpen());
   EXPECT_TRUE(CustomerFile().IsOpen());
@@ -116,8 +121,22 @@ TEST_F(EventLog, ARecordFileThatCannotBeCreatedFailsTheStart) {
   EXPECT_FALSE(OpenEventLog());
 }
 
+// Every write of the event log meets a full disk.
+int LogDiskFull(dos::FileOp op, int, const char* path) {
+  const std::string p = path;
+  return op == dos::FileOp::Write && p.size() >= 11 && strcasecmp(p.c_str() + p.size() - 11, "shoplog.txt") == 0
+             ? ENOSPC
+             : 0;
+}
+
+struct FullLogDisk {
+  FullLogDisk() { dos::fileOpHook = &LogDiskFull; }
+  ~FullLogDisk() { dos::fileOpHook = nullptr; }
+};
+
 TEST_F(EventLog, AFullDiskIsReportedOnceOnTheMessageRowAndTheSaleGoesOn) {
-  std::filesystem::create_symlink("/dev/full", "shoplog.txt");
+  Spit("shoplog.txt", std::string(kEventLogHeader) + "\r\n");
+  const FullLogDisk full;
   settings().colourAlertText = 14;
   settings().colourAlertBack = 4;
   platform::Window(2, 2, 77, 23);

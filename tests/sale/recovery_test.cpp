@@ -1,6 +1,10 @@
 // A sale that cannot be booked is refused whole; a sale cut short by a power
 // cut or a full disk at any write is given back or completed by the next
 // start, exactly once; booking numbers pass over a damaged record.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -98,6 +102,7 @@ class RecoveryTest : public SaleTest {
   void FreshShop(const fs::path& clean) {
     StopStockJournal();
     EndSaleJournal();
+    CloseEventLog();  // the log of the shop before goes with it
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
     fs::copy(clean, dir_, fs::copy_options::recursive);
     ArticleFile() = dos::RecordFile();
@@ -159,9 +164,298 @@ class RecoveryTest : public SaleTest {
     EXPECT_FALSE(dos::FileExists(kSaleJournal)) << where;
   }
 
+  // A sale of one "Artikel 11", booked, and then the till died: the journal
+  // holds the stock change and the plan, the cash book the booking only.
+  void BookedSaleCutShort() {
+    StartStockJournal();
+    Sell("11");
+    session().basketNotEmpty = true;
+    dos::RecordFile book;
+    ASSERT_TRUE(OpenCashBook(book));
+    SalePlan plan;
+    plan.bookings = PlanBookings(book, SaleLines(), "Anna", "0703050915072000", platform::Now());
+    ASSERT_TRUE(EnsureTurnoverFile());
+    plan.turnover = PlanTurnover(12.5, "0007", "15.07.2000");
+    TurnoverFile().Close();
+    plan.bookingFiles = PlanBookingFiles(SaleLines(), false, platform::Now());
+    plan.receipt.receiptNumber = "0703050915072000";
+    plan.receipt.saleTotal = 12.5;
+    plan.receipt.lines = SaleLines();
+    JournalPlan(plan);
+    AppendBookings(book, plan.bookings);
+    book.Close();
+    StopStockJournal();
+    ArticleFile() = dos::RecordFile();
+    ASSERT_TRUE(OpenEventLog());
+  }
+  // Changes one character inside the first journal line of each kind named
+  // ("S", "B", "F", "K", "u", "R", "E"), as a bad sector would.
+  static void DamageJournal(const std::vector<std::string>& kinds) {
+    std::string text = ReadFile(kSaleJournal);
+    for (const std::string& kind : kinds) {
+      size_t at = text.compare(0, kind.size() + 1, kind + ";") == 0 ? 0 : text.find("\n" + kind + ";");
+      ASSERT_NE(at, std::string::npos) << kind;
+      if (at > 0) ++at;
+      const size_t end = text.find('\r', at);
+      ASSERT_NE(end, std::string::npos) << kind;
+      char& c = text[at + (end - at) / 2];
+      c = c == '0' ? '1' : '0';
+    }
+    std::ofstream(dos::ExistingPath(kSaleJournal), std::ios::binary | std::ios::trunc) << text;
+  }
+  static std::string Box() {
+    std::string box;
+    for (int r = 16; r <= 19; ++r) box += Row(r) + "|";
+    return box;
+  }
+
   std::string printer_;
   std::map<std::string, int> start_;
 };
+
+// The disk fills up in the middle of the cash book's append: nothing of it
+// stays, and the sale is refused as for an unwritable cash book.
+TEST_F(RecoveryTest, FullDiskDuringTheBookingRefusesTheSaleWhole) {
+  const fs::path clean = dir_.string() + ".clean";
+  fs::remove_all(clean);
+  fs::copy(dir_, clean, fs::copy_options::recursive);
+  for (const int kept : {0, 26, static_cast<int>(CashBookRecord::kSize) + 26}) {
+    SCOPED_TRACE(kept);
+    FreshShop(clean);
+    StartStockJournal();
+    Sell("11");
+    Sell("12");
+    session().basketNotEmpty = true;
+    ShowBasket();
+    faults::Start();
+    faults::FillDiskAt("CBASE2.SDB", 1, kept);
+    PushKeys("50\r ");
+    bool booked = true;
+    EXPECT_NO_THROW(booked = Checkout());
+    faults::Stop();
+    EXPECT_FALSE(booked);
+    EXPECT_NE(Box().find("VERKAUF NICHT GEBUCHT!"), std::string::npos) << Box();
+    EXPECT_EQ(dos::FileSize("CBASE2.SDB"), 0);
+    EXPECT_FALSE(fs::exists(printer_));
+    EXPECT_EQ(BasketCount(), 2);
+    EXPECT_EQ(Records<UserTurnoverRecord>("USERX1.SDB")[0].salesCount, 0);
+    EXPECT_EQ(CsvLines("BD") + CsvLines("BM"), 0);
+    Restart();  // the cashier ends the till hard: the stock comes back
+    ExpectConsistentShop("after the refused sale");
+  }
+  fs::remove_all(clean);
+}
+
+// The system itself fills up in the middle of the cash book's append (a
+// file size limit stands in for the disk): the append is undone whole and
+// the sale refused; after the next start the stock is back.
+TEST_F(RecoveryTest, DiskFullOfTheSystemDuringTheBookingLeavesNoTornRecord) {
+  dos::RecordFile book;
+  ASSERT_TRUE(OpenCashBook(book));
+  const BookingPlan earlier =
+      PlanBookings(book, std::vector<BasketRecord>(100, Line("Alt", 1, 1)), "Anna", "1", platform::Now());
+  for (const CashBookRecord& r : earlier.records) book.Append(Encode(r));
+  book.Close();
+  const int64_t size = dos::FileSize("CBASE2.SDB");
+  StartStockJournal();
+  Sell("11");
+  Sell("12");
+  session().basketNotEmpty = true;
+  ShowBasket();
+  PushKeys("50\r ");
+  ASSERT_LT(dos::FileSize(kSaleJournal) + 4096, size);  // the journal's plan still fits
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit full = old;
+  full.rlim_cur = static_cast<rlim_t>(size + CashBookRecord::kSize + 26);  // one booking and a bit
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  bool booked = true;
+  EXPECT_NO_THROW(booked = Checkout());
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(booked);
+  EXPECT_NE(Box().find("VERKAUF NICHT GEBUCHT!"), std::string::npos) << Box();
+  EXPECT_EQ(dos::FileSize("CBASE2.SDB"), size);
+  EXPECT_FALSE(fs::exists(printer_));
+  Restart();
+  EXPECT_EQ(Stock(), start_);
+  EXPECT_EQ(dos::FileSize("CBASE2.SDB"), size);
+}
+
+// A broken tail of the cash book (a crash in the middle of an append) is
+// cut at start and logged; the next booking follows the whole records.
+TEST_F(RecoveryTest, BrokenCashBookTailIsCutAtStart) {
+  dos::RecordFile book;
+  ASSERT_TRUE(OpenCashBook(book));
+  book.AppendBlock(Encode(PlanBookings(book, {Line("Seife", 1, 1)}, "Anna", "1", platform::Now()).records[0]));
+  book.Close();
+  std::ofstream(dos::ExistingPath("CBASE2.SDB"), std::ios::binary | std::ios::app) << std::string(26, '\x55');
+  Restart();
+  EXPECT_EQ(dos::FileSize("CBASE2.SDB"), static_cast<int64_t>(CashBookRecord::kSize));
+  EXPECT_NE(ShopLog().find(";001;FEHLER: CBASE2.SDB unvollstaendiger Satz am Ende entfernt, Bytes:;26;"),
+            std::string::npos)
+      << ShopLog();
+  EXPECT_NE(ReadFile("fehler.txt").find("CBASE2.SDB unvollstaendiger Satz"), std::string::npos);
+}
+
+// A damaged journal of a booked sale: whatever entry is damaged, no stock
+// comes back; what the whole entries say is completed; the cashier is told,
+// the damage logged and the journal kept aside.
+TEST_F(RecoveryTest, DamagedJournalOfABookedSaleNeverGivesStockBack) {
+  const fs::path clean = dir_.string() + ".clean";
+  fs::remove_all(clean);
+  fs::copy(dir_, clean, fs::copy_options::recursive);
+  const std::vector<std::vector<std::string>> damages = {{"S"}, {"B"}, {"F"}, {"K"}, {"u"}, {"R"}, {"E"}, {"B", "R"}};
+  for (const auto& damaged : damages) {
+    SCOPED_TRACE(damaged.front() + (damaged.size() > 1 ? "+" + damaged.back() : ""));
+    FreshShop(clean);
+    BookedSaleCutShort();
+    DamageJournal(damaged);
+    Restart();
+    EXPECT_EQ(Stock()[Name30("Artikel 11")], 19);
+    EXPECT_EQ(Records<CashBookRecord>("CBASE2.SDB").size(), 1u);
+    // What a damaged entry of the plan said is lost (F: a booking file's
+    // lines, u: the turnover); with B and R gone nothing can be completed.
+    const std::string& first = damaged.front();
+    if (damaged.size() == 1 && first != "F" && first != "u") ExpectConsistentShop("after the recovery");
+    if (first == "F") {
+      EXPECT_EQ(CsvLines("BM"), 1);
+    }
+    if (first == "u") {
+      EXPECT_EQ(CsvLines("BD") + CsvLines("BM"), 2);
+    }
+    EXPECT_NE(Box().find("besch\x84" "digt"), std::string::npos) << Box();
+    EXPECT_NE(ShopLog().find(";902;Verkaufsjournal VERKAUF.JNL beschaedigt;"), std::string::npos) << ShopLog();
+    EXPECT_TRUE(dos::FileExists(kDamagedJournal));
+    EXPECT_FALSE(dos::FileExists(kSaleJournal));
+  }
+  fs::remove_all(clean);
+}
+
+// A journal entry is sealed like the till seals it (FNV-1a of the body).
+std::string SealedLine(const std::string& body) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : body) h = (h ^ c) * 16777619u;
+  char seal[9];
+  std::snprintf(seal, sizeof seal, "%08x", h);
+  return body + ";" + seal + "\r\n";
+}
+
+std::string HexOf(const std::string& s) {
+  std::string out;
+  char b[3];
+  for (unsigned char c : s) {
+    std::snprintf(b, sizeof b, "%02x", c);
+    out += b;
+  }
+  return out;
+}
+
+// Booking-file entries whose place is not one the till makes are refused:
+// nothing is written outside the shop, whatever the journal says.
+TEST_F(RecoveryTest, JournalPathsAreNeverTrusted) {
+  const fs::path outside = dir_.string() + ".evil";
+  fs::remove_all(outside);
+  BookedSaleCutShort();
+  const std::string text = ReadFile(kSaleJournal);
+  std::string forged;
+  for (const std::string& path : {outside.string() + "/BD150700.csv", std::string("../x/BD150700.csv"),
+                                  outside.string() + ".csv", std::string("2000/07/../../BM0700.csv")}) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    forged += SealedLine("F;" + HexOf(path) + ";" + HexOf(name) + ";" + HexOf("Tagesbuchung") + ";" +
+                         HexOf("x\r\ny") + ";-1;" + HexOf("forged\r\n"));
+  }
+  const size_t k = text.find("\nK;") + 1;
+  std::ofstream(dos::ExistingPath(kSaleJournal), std::ios::binary | std::ios::trunc)
+      << text.substr(0, k) + forged + text.substr(k);
+  fs::create_directories(outside);
+  Restart();
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_FALSE(fs::exists(outside.string() + ".csv"));
+  EXPECT_FALSE(fs::exists("x"));
+  EXPECT_EQ(ReadFile("2000/07/BD150700.csv").find("forged"), std::string::npos);
+  EXPECT_EQ(ReadFile("2000/07/BM0700.csv").find("forged"), std::string::npos);
+  ExpectConsistentShop("after the recovery");  // the genuine entries are completed
+  EXPECT_TRUE(dos::FileExists(kDamagedJournal));
+  fs::remove_all(outside);
+}
+
+// A damaged stock entry of an unbooked sale: the whole entries still give
+// their stock back, the cashier is asked to check the rest.
+TEST_F(RecoveryTest, DamagedJournalOfAnUnbookedSaleGivesBackWhatItCan) {
+  StartStockJournal();
+  Sell("11");
+  Sell("12");
+  Sell("10");
+  DamageJournal({"S"});  // the first, "Artikel 11"
+  Restart();
+  EXPECT_EQ(Stock()[Name30("Artikel 12")], 20);
+  EXPECT_EQ(Stock()[Name30("Artikel 10")], 20);
+  EXPECT_EQ(Stock()[Name30("Artikel 11")], 19);  // its entry is lost: not guessed
+  EXPECT_NE(Box().find("Journal besch\x84" "digt! Nicht gebucht."), std::string::npos) << Box();
+  EXPECT_NE(Box().find("pr\x81" "fen"), std::string::npos) << Box();
+  EXPECT_TRUE(dos::FileExists(kDamagedJournal));
+}
+
+// A basket file that cannot be made: the line is refused with a message
+// naming the file, its stock stays, and no scratch file is left.
+TEST_F(RecoveryTest, UnwritableBasketRefusesTheLineAndKeepsTheStock) {
+  BasketFile().Close();
+  fs::remove(dos::ExistingPath("WARENKRB.TMP"));
+  fs::create_directory("WARENKRB.TMP");
+  EXPECT_FALSE(StartBasket());
+  StartStockJournal();
+  EXPECT_NO_THROW(Sell("11"));
+  EXPECT_EQ(Stock()[Name30("Artikel 11")], 20);
+  EXPECT_EQ(BasketCount(), 0);
+  EXPECT_NE(Row(7).find("Artikel nicht aufgenommen, Bestand unver\x84ndert! (WARENKRB.TMP)"), std::string::npos)
+      << Row(7);
+  EXPECT_TRUE(dos::ExistingPath("KORB.TMP").empty());
+}
+
+// A line whose amount the 6-byte real cannot hold is refused before any
+// stock is taken; the till goes on.
+TEST_F(RecoveryTest, LineBeyondTheRealsRangeIsRefusedBeforeTheStock) {
+  settings().barcodeautoeinzel = false;
+  WriteArticle(12, Article("13", Name30("Gold"), 1e37, 30));
+  for (const double price : {1e37, 1.7e38}) {
+    WriteArticle(12, Article("13", Name30("Gold"), price, 30));
+    StartStockJournal();
+    PushKeys("20\r");
+    EXPECT_NO_THROW(Sell("13"));
+    EXPECT_EQ(ReadArticle(12).stock, 30) << price;
+    EXPECT_EQ(BasketCount(), 0);
+    EXPECT_NE(Row(7).find("(Betrag zu gro\xe1)"), std::string::npos) << Row(7);
+  }
+  PushKeys("2\r");
+  Sell("11");  // the till goes on
+  EXPECT_EQ(BasketCount(), 1);
+  EXPECT_EQ(Stock()[Name30("Artikel 11")], 18);
+}
+
+// Nothing readable under the journal's name: nothing is given back or
+// booked, and the cashier hears that the journal was not usable.
+TEST_F(RecoveryTest, UnusableJournalIsReportedAndSetAside) {
+  for (const std::string kind : {"empty", "foreign", "directory"}) {
+    SCOPED_TRACE(kind);
+    if (kind == "directory")
+      fs::create_directory(kSaleJournal);
+    else
+      std::ofstream(kSaleJournal, std::ios::binary) << (kind == "empty" ? "" : "Einkaufsliste\r\nBrot;2\r\n");
+    Restart();
+    EXPECT_EQ(Stock(), start_);
+    EXPECT_NE(Box().find("VERKAUF.JNL ist"), std::string::npos) << Box();
+    EXPECT_EQ(Box().find("0 Stk."), std::string::npos) << Box();
+    EXPECT_TRUE(dos::ExistingPath(kSaleJournal).empty());
+    StartStockJournal();
+    Sell("11");  // the next sale journals afresh
+    EXPECT_EQ(Stock()[Name30("Artikel 11")], 19);
+    Restart();
+    EXPECT_EQ(Stock(), start_);
+    fs::remove_all(kDamagedJournal);
+    fs::remove_all("VERKAUF.D01");
+  }
+}
 
 // A cash book that cannot be written: the cashier is told, nothing is paid,
 // printed, counted or written, and the basket stays for another try.
@@ -203,27 +497,7 @@ TEST_F(RecoveryTest, UnbookedSaleGetsItsStockBackOnceAndSaysSo) {
 }
 
 TEST_F(RecoveryTest, BookedSaleGetsItsFollowUpsAndReceiptOnce) {
-  StartStockJournal();
-  Sell("11");
-  session().basketNotEmpty = true;
-  // Booked, and then the till died: the plan and the bookings only.
-  dos::RecordFile book;
-  ASSERT_TRUE(OpenCashBook(book));
-  SalePlan plan;
-  plan.bookings = PlanBookings(book, SaleLines(), "Anna", "0703050915072000", platform::Now());
-  ASSERT_TRUE(EnsureTurnoverFile());
-  plan.turnover = PlanTurnover(12.5, "0007", "15.07.2000");
-  TurnoverFile().Close();
-  plan.bookingFiles = PlanBookingFiles(SaleLines(), false, platform::Now());
-  plan.receipt.receiptNumber = "0703050915072000";
-  plan.receipt.saleTotal = 12.5;
-  plan.receipt.lines = SaleLines();
-  JournalPlan(plan);
-  AppendBookings(book, plan.bookings);
-  book.Close();
-  StopStockJournal();
-  ArticleFile() = dos::RecordFile();
-  ASSERT_TRUE(OpenEventLog());
+  BookedSaleCutShort();
   PushKeys("J");
   EXPECT_TRUE(RecoverInterruptedSale());
   ExpectConsistentShop("after the recovery");

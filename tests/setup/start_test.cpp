@@ -2,6 +2,9 @@
 // from the till that lets "/master" skip it, and the files opened at start.
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <functional>
+
 #include "common/handover.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -81,18 +84,65 @@ TEST_F(SetupTest, MissingUserAndCustomerFilesAreCreatedEmpty) {
 
 // --- "/master" and the hand-over ---
 
+// The secret a launcher hands to the till and setup of one round.
+void NewRound(const std::string& secret) { ::setenv(platform::kLauncherSecretVariable, secret.c_str(), 1); }
+
+const std::string kRound1(32, '1');
+const std::string kRound2(32, '2');
+
 class Handover : public SetupTest {
  protected:
   void SetUp() override {
     SetupTest::SetUp();
     WriteUsers(kUsers);
+    NewRound(kRound1);
+  }
+  void TearDown() override {
+    ::unsetenv(platform::kLauncherSecretVariable);
+    SetupTest::TearDown();
   }
   static int64_t Now() { return ClockSeconds(platform::Now()); }
-  static void WriteHandover(int64_t written) {
+  static void WriteHandover(int64_t written, const std::string& secret = kRound1) {
     ASSERT_TRUE(platform::WritePrivateFile(kHandoverFileName,
-                                           HandoverText(written, std::string(32, 'a'))));
+                                           HandoverText(written, std::string(32, 'a'), secret)));
   }
 };
+
+// Keys that do not come from this round's till: each asks for the
+// identification and is gone afterwards.
+TEST_F(Handover, ForgedReplayedOrBlockingKeysOpenNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  };
+  std::string saved;
+  const Case cases[] = {
+      {"hand-written random content", [] { ASSERT_TRUE(platform::WritePrivateFile(kHandoverFileName,
+                                            "VERKADO-SETUP " + std::string(32, 'f') + " " +
+                                            std::to_string(Now()) + "\n")); }},
+      {"made with another secret", [] { WriteHandover(Now(), std::string(32, '9')); }},
+      {"a copy saved in the round before", [&] {
+         NewRound(kRound1);
+         ASSERT_TRUE(WriteMasterHandover());
+         saved = verkado::testing::Slurp(dos::ExistingPath(kHandoverFileName));
+         NewRound(kRound2);
+         ASSERT_TRUE(platform::WritePrivateFile(kHandoverFileName, saved));
+       }},
+      {"no launcher behind setup", [] {
+         WriteHandover(Now());
+         ::unsetenv(platform::kLauncherSecretVariable);
+       }},
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo(kHandoverFileName.data(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewRound(kRound1);
+    c.plant();
+    Type("");
+    EXPECT_EQ(Run({"/master"}), 3);
+    EXPECT_TRUE(dos::ExistingPath(kHandoverFileName).empty());
+  }
+}
 
 TEST_F(Handover, TheTillsHandoverLetsMasterSkipTheIdentificationOnce) {
   ASSERT_TRUE(WriteMasterHandover());
@@ -135,20 +185,26 @@ TEST_F(Handover, AFileWrittenAMinuteAgoStillCounts) {
   EXPECT_EQ(Run({"/master"}), 0);
 }
 
-TEST(HandoverText, OnlyTheWellFormedFreshTextIsValid) {
+TEST(HandoverText, OnlyTheWellFormedFreshTextOfTheRoundIsValid) {
   const std::string hex(32, '0');
-  EXPECT_TRUE(HandoverValid(HandoverText(1000, hex), 1000));
-  EXPECT_TRUE(HandoverValid(HandoverText(1000, hex), 1000 + kHandoverSeconds));
-  EXPECT_FALSE(HandoverValid(HandoverText(1000, hex), 1001 + kHandoverSeconds));
-  EXPECT_FALSE(HandoverValid(HandoverText(1001, hex), 1000));  // from the future
-  EXPECT_FALSE(HandoverValid(HandoverText(1000, std::string(31, '0')), 1000));
-  EXPECT_FALSE(HandoverValid(HandoverText(1000, std::string(32, 'X')), 1000));
-  EXPECT_FALSE(HandoverValid("", 1000));
-  EXPECT_FALSE(HandoverValid("VERKADO-SETUP " + hex + " 1000x\n", 1000));
+  const std::string& s = kRound1;
+  EXPECT_TRUE(HandoverValid(HandoverText(1000, hex, s), 1000, s));
+  EXPECT_TRUE(HandoverValid(HandoverText(1000, hex, s), 1000 + kHandoverSeconds, s));
+  EXPECT_FALSE(HandoverValid(HandoverText(1000, hex, s), 1001 + kHandoverSeconds, s));
+  EXPECT_FALSE(HandoverValid(HandoverText(1001, hex, s), 1000, s));  // from the future
+  EXPECT_FALSE(HandoverValid(HandoverText(1000, hex, s), 1000, kRound2));
+  EXPECT_FALSE(HandoverValid(HandoverText(1000, hex, s), 1000, ""));
+  EXPECT_FALSE(HandoverValid(HandoverText(1000, std::string(31, '0'), s), 1000, s));
+  EXPECT_FALSE(HandoverValid(HandoverText(1000, std::string(32, 'X'), s), 1000, s));
+  EXPECT_FALSE(HandoverValid("", 1000, s));
+  EXPECT_FALSE(HandoverValid("VERKADO-SETUP " + hex + " 1000x\n", 1000, s));
+  // The secret itself never stands in the file.
+  EXPECT_EQ(HandoverText(1000, hex, s).find(s), std::string::npos);
 }
 
 TEST(HandoverText, TwoHandoversDiffer) {
   verkado::testing::TempDir dir;
+  NewRound(kRound1);
   ASSERT_TRUE(WriteMasterHandover());
   const std::string first = verkado::testing::Slurp(dos::ExistingPath(kHandoverFileName));
   ASSERT_TRUE(WriteMasterHandover());
@@ -157,6 +213,7 @@ TEST(HandoverText, TwoHandoversDiffer) {
   struct stat st {};
   ASSERT_EQ(::stat(dos::ExistingPath(kHandoverFileName).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ::unsetenv(platform::kLauncherSecretVariable);
 }
 
 }  // namespace

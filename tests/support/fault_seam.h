@@ -4,6 +4,8 @@
 // Usage (all in the test's current directory, normally a TempDir):
 //   faults::Start();                         // files present now count as on disk
 //   faults::FailNth(dos::FileOp::Write, 2);  // the 2nd write fails (ENOSPC)
+//   faults::FillDiskAt("CBASE2.SDB", 1, 26); // its 1st write stores 26 bytes,
+//                                            //   then fails (ENOSPC)
 //   faults::CutAtStep(5);                    // the 5th operation of any kind
 //                                            //   throws faults::PowerCut instead
 //   ... run the code under test ...
@@ -31,6 +33,7 @@
 #pragma once
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +77,9 @@ struct State {
   FileOp failKind = FileOp::Write;
   int failAt = 0;
   int failErrno = 0;
+  std::string failFile;  // only operations on this file name count (any case)
+  int failFileCount = 0;
+  int keepBytes = 0;     // of a failing write, stored before the disk is full
 };
 
 inline State& state() {
@@ -142,6 +148,13 @@ inline int DefaultErrno(FileOp op) {
   }
 }
 
+// Whether `path` names the file `name` (its last component, any case).
+inline bool OfFile(const char* path, const std::string& name) {
+  const std::string p = path;
+  const std::string base = p.substr(p.rfind('/') + 1);
+  return ::strcasecmp(base.c_str(), name.c_str()) == 0;
+}
+
 inline int Hook(FileOp op, int fd, const char* path) {
   State& s = state();
   if (s.off) throw PowerCut{};
@@ -151,7 +164,10 @@ inline int Hook(FileOp op, int fd, const char* path) {
     s.off = true;
     throw PowerCut{};
   }
-  if (s.failAt > 0 && op == s.failKind && kindCount == s.failAt) return s.failErrno;
+  if (s.failAt > 0 && op == s.failKind && s.failFile.empty() && kindCount == s.failAt) return s.failErrno;
+  if (s.failAt > 0 && op == s.failKind && !s.failFile.empty() && OfFile(path, s.failFile) &&
+      ++s.failFileCount == s.failAt)
+    return s.keepBytes > 0 ? -s.keepBytes : s.failErrno;
   switch (op) {
     case FileOp::Flush: RecordFlush(fd); break;
     case FileOp::FlushDir: RecordDirFlush(path); break;
@@ -203,6 +219,19 @@ inline void FailNth(FileOp kind, int n, int err = 0) {
   s.failKind = kind;
   s.failAt = n;
   s.failErrno = err != 0 ? err : detail::DefaultErrno(kind);
+}
+
+// The n-th write (from 1) to the file `name` stores its first `keepBytes`
+// bytes and then fails with ENOSPC: the disk fills up during that write.
+// With keepBytes 0 it stores nothing.
+inline void FillDiskAt(const std::string& name, int n, int keepBytes) {
+  detail::State& s = detail::state();
+  s.failKind = FileOp::Write;
+  s.failAt = n;
+  s.failErrno = ENOSPC;
+  s.failFile = name;
+  s.failFileCount = 0;
+  s.keepBytes = keepBytes;
 }
 
 // The power goes at step n (from 1): that step and every later one throw
