@@ -23,7 +23,9 @@ SupplierRecord SupplierFromFields(const std::vector<std::string>& fields);
 void CustomerFromFields(const std::vector<std::string>& fields, CustomerRecord& buffer);
 void UserFromFields(const std::vector<std::string>& fields, UserRecord& buffer);
 
-enum class ImportResult { Done, TextMissing, TargetFailed };
+// NothingToImport: the text file holds no line with anything on it (after
+// the header); the record file is left as it was.
+enum class ImportResult { Done, TextMissing, NothingToImport, TargetFailed };
 
 // What the screen shows while an import runs.
 struct ImportProgress {

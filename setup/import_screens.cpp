@@ -36,6 +36,13 @@ ImportProgress BarProgress() {
   return p;
 }
 
+// The customer import's answer to a missing file, given by every import
+// that finds nothing to import: a beep, the line, three seconds.
+void NothingFound(std::string_view csvName) {
+  Write("\x07 Es wurden keine importierbaren Daten gefunden (" + std::string(csvName) + ")");
+  WaitSeconds(3);
+}
+
 void CustomerPanel() {
   DrawTransferScreen("Kundendaten IMPORT", "EXKUNDEN.CSV", "  KUNDEN.SDB");
   GotoXY(1, 7);
@@ -53,6 +60,9 @@ void ArticleImport() {
     case ImportResult::TextMissing:
       ShowTransferError(" SORRY! Die Datei IMPRODUK.CSV konnte im aktuellen ",
                         " Verzeichnis nicht gefunden werden.          [ESC] ");
+      return;
+    case ImportResult::NothingToImport:
+      NothingFound("IMPRODUK.CSV");
       return;
     case ImportResult::TargetFailed:
       ShowTransferError(" SORRY! Die Datei ABASE.SDB konnte im aktuellen ",
@@ -76,6 +86,9 @@ void SupplierImport() {
     case ImportResult::TextMissing:
       ShowTransferError(" SORRY! Die Datei IMLIEFER.CSV konnte im aktuellen",
                         " Verzeichnis nicht gefunden werden.          [ESC]");
+      return;
+    case ImportResult::NothingToImport:
+      NothingFound("IMLIEFER.CSV");
       return;
     case ImportResult::TargetFailed:
       ShowTransferError(" SORRY! Die Datei LBASE.SDB konnte im aktuellen",
@@ -114,8 +127,8 @@ void CustomerImport() {
   CustomerPanel();
   switch (ImportCustomers(BarProgress())) {
     case ImportResult::TextMissing:
-      Write("\x07 Es wurden keine importierbaren Daten gefunden (EXKUNDEN.CSV)");
-      WaitSeconds(3);
+    case ImportResult::NothingToImport:
+      NothingFound("EXKUNDEN.CSV");
       return;
     case ImportResult::TargetFailed:
       dos::RunTimeError(dos::LastIoCode() ? dos::LastIoCode() : dos::AccessDenied, "kunden.sdb");
@@ -133,6 +146,9 @@ void UserImport() {
       ShowTransferError(" SORRY! Die Datei imuser.csv konnte im aktuellen",
                         " Verzeichnis nicht gefunden werden.        [ESC]");
       return;
+    case ImportResult::NothingToImport:
+      NothingFound("IMUSER.CSV");
+      break;
     case ImportResult::TargetFailed:
       ShowTransferError(" SORRY! Die Datei usrdat.SDB konnte im aktuellen",
                         " Verzeichnis nicht gefunden werden.        [ESC]");

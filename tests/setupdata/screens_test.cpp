@@ -76,6 +76,36 @@ TEST_F(ImportScreenTest, CustomerImportWithoutCsvBeepsAndKeepsTheFile) {
   EXPECT_EQ(Slurp("KUNDEN.SDB"), "");
 }
 
+// An empty source says so as a missing customer file does, and keeps the
+// records; no key is read.
+TEST_F(ImportScreenTest, ImportsOfAnEmptyFileSayThereIsNothingAndKeepTheRecords) {
+  const std::string old(408, 'o');
+  const struct {
+    void (*run)();
+    const char* csv;
+    const char* target;
+    const char* shownName;
+  } cases[] = {
+      {ArticleImport, "improduk.csv", "ABASE.SDB", "IMPRODUK.CSV"},
+      {SupplierImport, "IMLIEFER.csv", "LBASE.SDB", "IMLIEFER.CSV"},
+      {UserImport, "imuser.csv", "USRDAT.SDB", "IMUSER.CSV"},
+  };
+  size_t bells = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.csv);
+    Spit(c.target, old);
+    Spit(c.csv, "\r\n");
+    c.run();
+    EXPECT_EQ(platform::headless::Bells(), ++bells);
+    const std::string text = std::string("Es wurden keine importierbaren Daten gefunden (") + c.shownName + ")";
+    bool shown = false;
+    for (int y = 1; y <= 25; ++y) shown = shown || platform::RowText(y).find(text) != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Slurp(c.target), old);
+  }
+  if (UserFile().IsOpen()) UserFile().Close();
+}
+
 TEST_F(ImportScreenTest, UserImportLeavesTheUserListOpen) {
   Spit("imuser.csv", "0;Anna;CHEF;1234\r\n");
   bool created = false;
