@@ -9,7 +9,6 @@ namespace verkado {
 namespace {
 
 constexpr int64_t kBlockBytes = 1 << 20;  // about 1 MB per read of a copy
-constexpr unsigned kDefaultMode = 0644;
 
 RewriteResult Failed(RewriteStep step, int code) {
   RewriteResult r;
@@ -26,10 +25,10 @@ RewriteResult Abandon(const std::string& scratchPath, RewriteResult r) {
 
 // Writes the scratch file completely and puts it in place.
 RewriteResult WriteAndReplace(std::string_view target, std::string_view scratchName, size_t recordSize,
-                              const ScratchWriter& write) {
+                              const ScratchWriter& write, unsigned newFileMode) {
   const int mode = dos::FileMode(target);
   ScratchFile scratch;
-  if (!scratch.file.Create(scratchName, recordSize, mode < 0 ? kDefaultMode : static_cast<unsigned>(mode)))
+  if (!scratch.file.Create(scratchName, recordSize, mode < 0 ? newFileMode : static_cast<unsigned>(mode)))
     return Abandon(dos::PathForCreate(scratchName), Failed(RewriteStep::Create, dos::LastIoCode()));
   const std::string scratchPath = scratch.file.Path();
   write(scratch);
@@ -62,19 +61,20 @@ void ScratchFile::Append(std::span<const uint8_t> block) {
 }
 
 RewriteResult RewriteFile(std::string_view target, std::string_view scratchName, size_t recordSize,
-                          const ScratchWriter& write) {
-  return WriteAndReplace(target, scratchName, recordSize, write);
+                          const ScratchWriter& write, unsigned newFileMode) {
+  return WriteAndReplace(target, scratchName, recordSize, write, newFileMode);
 }
 
 RewriteResult RewriteFile(std::string_view target, std::string_view scratchName, size_t recordSize,
-                          std::span<const uint8_t> contents) {
-  return RewriteFile(target, scratchName, recordSize, [&](ScratchFile& out) { out.Append(contents); });
+                          std::span<const uint8_t> contents, unsigned newFileMode) {
+  return RewriteFile(target, scratchName, recordSize, [&](ScratchFile& out) { out.Append(contents); },
+                     newFileMode);
 }
 
 RewriteResult RewriteHeldFile(dos::RecordFile& file, std::string_view scratchName, const ScratchWriter& write) {
   const std::string path = file.Path();
   const size_t size = file.RecordSize();
-  const RewriteResult r = WriteAndReplace(path, scratchName, size, write);
+  const RewriteResult r = WriteAndReplace(path, scratchName, size, write, kNewFileMode);
   if (r.newInPlace && !file.Open(path, size)) {
     RewriteResult lost = Failed(RewriteStep::Reopen, dos::LastIoCode());
     lost.newInPlace = true;
