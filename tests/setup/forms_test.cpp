@@ -66,12 +66,38 @@ TEST_F(Forms, NewUserIsAppendedWithItsIndexAndATurnoverRecord) {
   EXPECT_EQ(users[3].firstName, "Dorothea-Annabelle-M");
   EXPECT_EQ(users[3].name, "Fischer");
   EXPECT_EQ(users[3].code, "1234567890");
+  // Before the first sale there is no turnover file: it is made with a
+  // record for every user, as the till makes it.
   const std::vector<UserTurnoverRecord> turnovers = Turnovers();
-  ASSERT_EQ(turnovers.size(), 1u);
-  EXPECT_EQ(turnovers[0].date, "05.07.2000");
-  EXPECT_EQ(turnovers[0].userNumber, "3");
-  EXPECT_EQ(turnovers[0].turnover, 0);
-  EXPECT_EQ(turnovers[0].salesCount, 0);
+  ASSERT_EQ(turnovers.size(), 4u);
+  for (size_t i = 0; i < turnovers.size(); ++i) {
+    EXPECT_EQ(turnovers[i].date, "05.07.2000");
+    EXPECT_EQ(turnovers[i].userNumber, std::to_string(i));
+    EXPECT_EQ(turnovers[i].turnover, 0);
+    EXPECT_EQ(turnovers[i].salesCount, 0);
+  }
+}
+
+TEST_F(Forms, NewUserGetsOneTurnoverRecordBesideTheOthers) {
+  WriteUsers(kUsers);
+  const UserTurnoverRecord sold{"04.07.2000", "0", 12.5, 3};
+  {
+    dos::RecordFile f;
+    ASSERT_TRUE(f.Create("USERX1.SDB", UserTurnoverRecord::kSize));
+    f.Append(Encode(sold));
+  }
+  Type("Eva");
+  Type("Klein");
+  Type("xyz");
+  Type("xyz");
+  platform::headless::PushKey(Esc);
+  ASSERT_TRUE(RunForm(NewUserForm));
+  const std::vector<UserTurnoverRecord> turnovers = Turnovers();
+  ASSERT_EQ(turnovers.size(), 2u);
+  EXPECT_EQ(turnovers[0].turnover, 12.5);
+  EXPECT_EQ(turnovers[0].salesCount, 3);
+  EXPECT_EQ(turnovers[1].userNumber, "2");
+  EXPECT_EQ(turnovers[1].date, "05.07.2000");
 }
 
 TEST_F(Forms, DifferentRepetitionAsksTheCodeAgain) {
