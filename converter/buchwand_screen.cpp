@@ -51,6 +51,7 @@ void DrawConverterScreen() {
 void ShowProgressText() {
   TextColor(Black);
   WriteAt(25, 12, "EXPORT...\xc3" + std::string(21, '\xb0') + "\xb4");
+  Flush();  // seen while a long cash book is converted
 }
 
 void Failure(std::string_view file) {

@@ -17,6 +17,8 @@
 #include <deque>
 #include <string>
 
+#include "platform/console.h"
+
 namespace platform {
 namespace {
 
@@ -203,6 +205,8 @@ void NoSound() {
 
 void Delay(int ms) {
   if (ms <= 0) return;
+  // Whatever was written before a wait is meant to be seen during it.
+  Flush();
   Recorder& r = recorder();
   if (r.on) {
     if (r.sounding) r.tones.back().ms += ms;

@@ -127,6 +127,7 @@ ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
                        dos::RecordFile* held, int64_t* written, Convert&& convert) {
   dos::TextFile text;
   if (!text.OpenRead(files.text)) return ImportResult::TextMissing;
+  if (progress.reading) progress.reading();
   std::vector<std::string> lines;
   for (std::string line; text.ReadLine(line, kCsvLineMax);) lines.push_back(line);
   text.Close();

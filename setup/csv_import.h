@@ -29,6 +29,7 @@ enum class ImportResult { Done, TextMissing, NothingToImport, TargetFailed };
 
 // What the screen shows while an import runs.
 struct ImportProgress {
+  std::function<void()> reading;                 // the text file is open, before its lines are read
   std::function<void()> started;                 // both files open, before the first line
   std::function<void(int64_t, int64_t)> step;    // item n of N handled
   std::function<void()> vatNote;                 // an article's VAT was corrected

@@ -30,6 +30,7 @@ void WriteLines(std::initializer_list<std::string_view> lines) {
 // The progress of an import: the bar in blue, the VAT note at the cursor.
 ImportProgress BarProgress() {
   ImportProgress p;
+  p.reading = [] { Flush(); };  // reading a long file takes a while: the screen shows it
   p.started = [] { DrawTransferProgress("IMPORT"); };
   p.step = [](int64_t n, int64_t total) { ShowTransferProgress(n, total, Blue); };
   p.vatNote = [] { Write(kVatNote); };
