@@ -2,6 +2,8 @@
 // not-ready dialogue on row 22 that both the till and the reports use.
 #include "common/printer.h"
 
+#include <algorithm>
+
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
@@ -16,8 +18,15 @@ platform::Port& printer() {
   return port;
 }
 
-void ClearRow22() {
-  platform::GotoXY(1, 22);
+// Row 22 of the till's window; setup's work window is shorter and shows the
+// line on its last row instead of wherever the cursor happens to be.
+int StatusRow() {
+  const platform::WindowRect w = platform::CurrentWindow();
+  return std::min(22, w.bottom - w.top + 1);
+}
+
+void ClearStatusRow() {
+  platform::GotoXY(1, StatusRow());
   platform::TextBackground(settings().colourPanel);
   platform::ClrEol();
 }
@@ -25,8 +34,8 @@ void ClearRow22() {
 }  // namespace
 
 void ShowPrinterStatus(int colour, std::string_view text) {
-  ClearRow22();
-  platform::GotoXY(1, 22);
+  ClearStatusRow();
+  platform::GotoXY(1, StatusRow());
   platform::TextColor(colour);
   platform::Write(text);
 }
@@ -45,7 +54,7 @@ bool AskPrinterRetry(std::string_view question, int colour) {
 std::string PrinterPortName() { return UpperText(settings().druckerport); }
 
 bool OpenPrinterPort(std::string_view port, std::string_view question, int colour) {
-  ClearRow22();
+  ClearStatusRow();
   // Only the five port names reach a device; a setting never becomes a path.
   while (!printer().Open(port)) {
     if (!AskPrinterRetry(question, colour)) return false;

@@ -80,8 +80,8 @@ void SupplierImport() {
   WriteLines({" Aufbau der Quelldatei:",
               " NR;Firma;Str;Postf;PLZ;Ort;Land;Tel;Fax;Mail;WEB;Anspr.;D.wahl;Bem;KDnr;",
               " Beispiel:",
-              " 99121013040799;Obst Meyer GmbH;Hafenstr. 12;;28195;Bremen;D;0421-123456;;;;;"
-              "0421-12;;4711;",
+              // Short enough for one row: a longer one wraps into the progress row.
+              " 99121013040799;Obst AG;Weg 1;;28195;Bremen;D;0421-123;;;;;12;;4711;",
               kHelpRule});
   switch (ImportSuppliers(BarProgress())) {
     case ImportResult::TextMissing:

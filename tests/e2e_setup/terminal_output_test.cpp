@@ -89,4 +89,22 @@ TEST_F(SetupOnTheTerminal, ALongImportShowsItsProgressAsItGoes) {
   EXPECT_TRUE(WaitForScreen("IMPORT erfolgreich beendet", 120));
 }
 
+// On a terminal that keeps the last screen (no alternate screen, as the
+// Linux console), a screen cleared at the end is seen cleared.
+TEST_F(SetupOnTheTerminal, SetupsClearedScreenIsSeenCleared) {
+  ASSERT_NO_FATAL_FAILURE(Start("setup/setup", "linux"));
+  ASSERT_TRUE(WaitForScreen("Identifikation"));
+  Tmux("send-keys Enter");  // the empty name: exit code 3
+  ASSERT_TRUE(WaitForScreen("setup-exit=3"));
+  EXPECT_EQ(Screen().find("Identifikation"), std::string::npos) << Screen();
+}
+
+TEST_F(SetupOnTheTerminal, BuchwandsClearedScreenIsSeenCleared) {
+  ASSERT_NO_FATAL_FAILURE(Start("converter/BUCHWAND", "linux"));  // no CBASE.SDB in the shop
+  ASSERT_TRUE(WaitForScreen("SORRY! Die Datei Cbase.sdb"));
+  Tmux("send-keys Escape");
+  ASSERT_TRUE(WaitForScreen("BUCHWAND-exit=0"));
+  EXPECT_EQ(Screen().find("SORRY!"), std::string::npos) << Screen();
+}
+
 }  // namespace

@@ -151,9 +151,10 @@ TEST_F(Editor, AFailedSaveKeepsTheOldFileAndSaysSo) {
   platform::headless::PushKey('x');  // the message waits for a key
   ASSERT_TRUE(Edit());
   EXPECT_EQ(TextLines("verkado.ini"), std::vector<std::string>{"rabatt=aus"});
-  bool shown = false;
-  for (int y = 3; y <= 23; ++y) shown |= Row(y).find("Es trat ein Fehler auf: verkado.ini...") != std::string::npos;
-  EXPECT_TRUE(shown);
+  // The message stands on the window's last row; the editor above it did
+  // not move (its title is still on the window's first row).
+  EXPECT_EQ(Text(2, 23, 38), "Es trat ein Fehler auf: verkado.ini...");
+  EXPECT_NE(Row(3).find("Verkado Setup"), std::string::npos) << Row(3);
 }
 
 }  // namespace

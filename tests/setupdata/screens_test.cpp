@@ -37,6 +37,18 @@ TEST_F(ImportScreenTest, ArticleImportShowsHelpBarNoteAndSuccess) {
   ArticleFile().Close();
 }
 
+// The supplier import's help example fits its row: the rule below it and
+// the progress row stay whole.
+TEST_F(ImportScreenTest, SupplierImportHelpStaysAboveTheProgressRow) {
+  Spit("IMLIEFER.csv", "1;Obst AG;\r\n");
+  Esc();
+  SupplierImport();
+  EXPECT_EQ(WorkText(1, 10, 16), " 99121013040799;");
+  EXPECT_EQ(WorkText(1, 11, 73), " " + std::string(72, '\xc4'));
+  EXPECT_EQ(WorkText(1, 12, 24), std::string(24, ' '));
+  EXPECT_EQ(WorkText(25, 12, 32), "IMPORT erfolgreich beendet![ESC]");
+}
+
 TEST_F(ImportScreenTest, ArticleImportWithoutFileSaysSo) {
   EXPECT_THROW(ArticleImport(), platform::headless::KeysExhausted);
   EXPECT_EQ(WorkText(1, 11, 52), " SORRY! Die Datei IMPRODUK.CSV konnte im aktuellen  ");
