@@ -248,6 +248,27 @@ struct NumberCase {
   int16_t integer;
 };
 
+// The typed keys spelled out: "1234,567\r" is "1234 Comma 567 Enter".
+std::string KeysText(const NumberCase& c) {
+  std::string text;
+  bool inWord = false;  // a run of digits and letters is one word
+  for (const char k : c.keys) {
+    const bool plain = (k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z');
+    if (!text.empty() && !(plain && inWord)) text += ' ';
+    inWord = plain;
+    text += plain ? std::string(1, k)
+            : k == ','   ? "Comma"
+            : k == '.'   ? "Point"
+            : k == '-'   ? "Minus"
+            : k == '\r'  ? "Enter"
+            : k == '\x1b' ? "Esc"
+            : k == '\0'   ? "Extended"
+                         : "?";
+  }
+  return text;
+}
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << KeysText(c); }
+
 class NumberInput : public SetupTest, public ::testing::WithParamInterface<NumberCase> {};
 
 TEST_P(NumberInput, ReadsTheNumberByItsRules) {
@@ -266,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"1a2b\r", 12, 12}, NumberCase{"1.2.3\r", 0, 0},
                       NumberCase{"-\r", 0, 0}, NumberCase{"\r", 0, 0},
                       NumberCase{"40000\r", 40000, -25536},  // low 16 bits
-                      NumberCase{"12\x1b", 12, 12}));
+                      NumberCase{"12\x1b", 12, 12}),
+    [](const ::testing::TestParamInfo<NumberCase>& p) { return ReadableName(KeysText(p.param)); });
 
 TEST_F(SetupTest, NumberInputEscSetsCancelled) {
   platform::headless::PushKeys("5\x1b");

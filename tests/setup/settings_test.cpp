@@ -76,6 +76,14 @@ struct ChangeCase {
   const char* written;
 };
 
+std::string CaseText(const ChangeCase& c) {
+  std::string text = "entry " + std::to_string(c.entry) + (c.scan == Down ? " Down " : " Up ") +
+                     std::to_string(c.times) + " gives " + c.written;
+  if (*c.start != '\0') text += " from " + std::string(c.start);
+  return text;
+}
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << CaseText(c); }
+
 class Changes : public Editor, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(Changes, WriteTheChosenValue) {
@@ -106,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"", 7, Up, 5, "wechselgeld=15"},
                       ChangeCase{"", 21, Down, 3, "highmwst=19%"},
                       ChangeCase{"", 25, Down, 1, "geburtstagsmail=0"},
-                      ChangeCase{"geburtstagsmail=0", 25, Up, 1, "geburtstagsmail=7"}));
+                      ChangeCase{"geburtstagsmail=0", 25, Up, 1, "geburtstagsmail=7"}),
+    [](const ::testing::TestParamInfo<ChangeCase>& p) { return ReadableName(CaseText(p.param)); });
 
 TEST_F(Editor, UpOnTheFirstEntryShowsTheLast) {
   Arrow(Up);
