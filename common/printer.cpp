@@ -9,6 +9,7 @@
 #include "common/texts.h"
 #include "platform/console.h"
 #include "platform/devices.h"
+#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -17,6 +18,8 @@ platform::Port& printer() {
   static platform::Port port;
   return port;
 }
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("printer port", [] { printer().Close(); });
 
 // Row 22 of the till's window; setup's work window is shorter and shows the
 // line on its last row instead of wherever the cursor happens to be.
