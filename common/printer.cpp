@@ -50,8 +50,15 @@ PrinterState& printer() {
       printer().job = PrinterJob{};
     });
 
-void ClearRow22() {
-  platform::GotoXY(1, 22);
+// Row 22 of the till's window; setup's work window is shorter and shows the
+// line on its last row instead of wherever the cursor happens to be.
+int StatusRow() {
+  const platform::WindowRect w = platform::CurrentWindow();
+  return std::min(22, w.bottom - w.top + 1);
+}
+
+void ClearStatusRow() {
+  platform::GotoXY(1, StatusRow());
   platform::TextBackground(settings().colourPanel);
   platform::ClrEol();
 }
@@ -77,20 +84,22 @@ std::string DeviceDetail() {
   return text + ": " + p.job.cause;
 }
 
-// Row 21 shows the detail while the question waits and gets its cells back.
+// The row above the question (21 in the till) shows the detail while the
+// question waits and gets its cells back.
 bool AskWithDetail(std::string_view question, int colour) {
   const std::string detail = DeviceDetail();
   if (detail.empty()) return AskQuestion(question, colour);
   const std::vector<platform::Cell> before = platform::SaveScreen();
   const platform::WindowRect w = platform::CurrentWindow();
-  platform::GotoXY(1, 21);
+  const int detailRow = StatusRow() - 1;
+  platform::GotoXY(1, detailRow);
   platform::TextBackground(settings().colourPanel);
   platform::ClrEol();
   platform::TextColor(colour);
   platform::Write(detail.substr(0, static_cast<size_t>(w.right - w.left)));
   const bool again = AskQuestion(question, colour);
   std::vector<platform::Cell> after = platform::SaveScreen();
-  const size_t row = static_cast<size_t>(w.top + 20 - 1) * platform::kScreenWidth;
+  const size_t row = static_cast<size_t>(w.top + detailRow - 2) * platform::kScreenWidth;
   if (row + platform::kScreenWidth <= after.size() && after.size() == before.size()) {
     std::copy_n(before.begin() + static_cast<long>(row), platform::kScreenWidth,
                 after.begin() + static_cast<long>(row));
@@ -160,8 +169,8 @@ std::string Deliver(PrinterState& p, bool reopen) {
 }  // namespace
 
 void ShowPrinterStatus(int colour, std::string_view text) {
-  ClearRow22();
-  platform::GotoXY(1, 22);
+  ClearStatusRow();
+  platform::GotoXY(1, StatusRow());
   platform::TextColor(colour);
   platform::Write(text);
 }
@@ -172,7 +181,7 @@ std::string PrinterPortName() { return UpperText(settings().druckerport); }
 
 bool OpenPrinterPort(std::string_view port, std::string_view question, int colour) {
   PrinterState& p = printer();
-  ClearRow22();
+  ClearStatusRow();
   p.job.portName = std::string(port);
   p.job.question = std::string(question);
   p.job.colour = colour;

@@ -12,9 +12,10 @@ std::string PrinterPortName();  // the "druckerport" setting as a port name
 // the cashier gave up.
 bool OpenPrinter();
 // Opens the named port; while it is not ready, asks `question` on row 22 of
-// the active window (Enter tries again, Escape gives up), with the device and
-// the cause on row 21. An ESC/POS printer that answers must also report
-// itself ready (paper, cover, online).
+// the active window, or its last row when it is shorter (Enter tries again,
+// Escape gives up), with the device and the cause on the row above. An
+// ESC/POS printer that answers must also report itself ready (paper, cover,
+// online).
 bool OpenPrinterPort(std::string_view port, std::string_view question, int colour);
 // Ends the document. An ESC/POS document is sent whole, then cut; a printer
 // that reports a fault afterwards gets it again once the cashier says so.
@@ -29,8 +30,8 @@ bool PulseDrawerThroughPrinter(std::string_view port);
 // True once after a printer reported its paper roll near its end.
 bool TakePaperNearEndNote();
 
-// Row 22 of the active window: a question answered by Enter (true) or Escape
-// (false), and a status text.
+// Row 22 of the active window (or its last row): a question answered by
+// Enter (true) or Escape (false), and a status text.
 bool AskPrinterRetry(std::string_view question, int colour);
 void ShowPrinterStatus(int colour, std::string_view text);
 

@@ -47,7 +47,10 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
     std::fprintf(stderr, "%s: %s\n", name, e.what());
     return 1;
   }
-  for (const std::string& row : screen) std::printf("%s\n", row.c_str());
+  // A terminal without an alternate screen still shows it: printing it again
+  // would show it twice.
+  if (!platform::TerminalKeepsLastScreen())
+    for (const std::string& row : screen) std::printf("%s\n", row.c_str());
   return exitCode;
 }
 

@@ -12,7 +12,6 @@ namespace verkado {
 namespace {
 
 constexpr int64_t kBlockBytes = 1 << 20;  // about 1 MB per read of a copy
-constexpr unsigned kDefaultMode = 0644;
 
 RewriteResult Failed(RewriteStep step, int code) {
   RewriteResult r;
@@ -23,9 +22,9 @@ RewriteResult Failed(RewriteStep step, int code) {
 
 // The scratch file takes the target's permission bits; a target that is no
 // regular file (missing, or a directory in its way) has none to give.
-unsigned ScratchMode(std::string_view target) {
+unsigned ScratchMode(std::string_view target, unsigned newFileMode) {
   const int mode = dos::FileMode(target);
-  return mode < 0 || !dos::FileExists(target) ? kDefaultMode : static_cast<unsigned>(mode) & 0777u;
+  return mode < 0 || !dos::FileExists(target) ? newFileMode : static_cast<unsigned>(mode) & 0777u;
 }
 
 // Drops the scratch file after a failure; the old file was never touched.
@@ -36,9 +35,9 @@ RewriteResult Abandon(const std::string& scratchPath, RewriteResult r) {
 
 // Writes the scratch file completely and puts it in place.
 RewriteResult WriteAndReplace(std::string_view target, std::string_view scratchName, size_t recordSize,
-                              const ScratchWriter& write) {
+                              const ScratchWriter& write, unsigned newFileMode) {
   ScratchFile scratch;
-  if (!scratch.file.CreateNew(scratchName, recordSize, ScratchMode(target)))
+  if (!scratch.file.CreateNew(scratchName, recordSize, ScratchMode(target, newFileMode)))
     return Abandon(dos::PathForCreate(scratchName), Failed(RewriteStep::Create, dos::LastIoCode()));
   const std::string scratchPath = scratch.file.Path();
   write(scratch);
@@ -71,19 +70,20 @@ void ScratchFile::Append(std::span<const uint8_t> block) {
 }
 
 RewriteResult RewriteFile(std::string_view target, std::string_view scratchName, size_t recordSize,
-                          const ScratchWriter& write) {
-  return WriteAndReplace(target, scratchName, recordSize, write);
+                          const ScratchWriter& write, unsigned newFileMode) {
+  return WriteAndReplace(target, scratchName, recordSize, write, newFileMode);
 }
 
 RewriteResult RewriteFile(std::string_view target, std::string_view scratchName, size_t recordSize,
-                          std::span<const uint8_t> contents) {
-  return RewriteFile(target, scratchName, recordSize, [&](ScratchFile& out) { out.Append(contents); });
+                          std::span<const uint8_t> contents, unsigned newFileMode) {
+  return RewriteFile(target, scratchName, recordSize, [&](ScratchFile& out) { out.Append(contents); },
+                     newFileMode);
 }
 
 RewriteResult RewriteHeldFile(dos::RecordFile& file, std::string_view scratchName, const ScratchWriter& write) {
   const std::string path = file.Path();
   const size_t size = file.RecordSize();
-  const RewriteResult r = WriteAndReplace(path, scratchName, size, write);
+  const RewriteResult r = WriteAndReplace(path, scratchName, size, write, kNewFileMode);
   if (r.newInPlace && !file.Open(path, size)) {
     RewriteResult lost = Failed(RewriteStep::Reopen, dos::LastIoCode());
     lost.newInPlace = true;

@@ -38,13 +38,14 @@ struct ScratchFile {
 using ScratchWriter = std::function<void(ScratchFile&)>;
 using RecordFilter = std::function<bool(int64_t index, std::span<const uint8_t> record)>;
 
-// Creates `scratchName` with the permission bits of `target` (0644 when
-// there is none yet), lets `write` fill it and puts it in place of `target`
-// (dos::ReplaceFile: flush, rename, flush of the directory).
+// Creates `scratchName` with the permission bits of `target` (`newFileMode`
+// when there is none yet), lets `write` fill it and puts it in place of
+// `target` (dos::ReplaceFile: flush, rename, flush of the directory).
+inline constexpr unsigned kNewFileMode = 0644;
 RewriteResult RewriteFile(std::string_view target, std::string_view scratchName, size_t recordSize,
-                          const ScratchWriter& write);
+                          const ScratchWriter& write, unsigned newFileMode = kNewFileMode);
 RewriteResult RewriteFile(std::string_view target, std::string_view scratchName, size_t recordSize,
-                          std::span<const uint8_t> contents);
+                          std::span<const uint8_t> contents, unsigned newFileMode = kNewFileMode);
 
 // The same for a held file: `write` may read `file`, which stays open on the
 // old file on failure and is open on the new one after success.

@@ -51,6 +51,7 @@ void DrawConverterScreen() {
 void ShowProgressText() {
   TextColor(Black);
   WriteAt(25, 12, "EXPORT...\xc3" + std::string(21, '\xb0') + "\xb4");
+  Flush();  // seen while a long cash book is converted
 }
 
 void Failure(std::string_view file) {
@@ -62,11 +63,20 @@ void Failure(std::string_view file) {
   ClrScr();
 }
 
+// A torn last record (a copy cut short, a crash while booking) cannot be
+// carried over; the owner is told instead of losing it unseen.
+void ShowBrokenTail(int64_t bytes) {
+  TextColor(LightRed);
+  WriteAt(2, 14, "Achtung: Der letzte Datensatz von CBASE.SDB ist unvollst\x84ndig");
+  WriteAt(2, 15, "(" + std::to_string(bytes) + " Bytes) und wurde nicht \x81" "bernommen.");
+}
+
 }  // namespace
 
 int RunBuchwand() {
   DrawConverterScreen();
-  switch (ConvertCashBook(nullptr, ShowProgressText)) {
+  int64_t brokenTail = 0;
+  switch (ConvertCashBook(nullptr, ShowProgressText, &brokenTail)) {
     case ConvertResult::SourceMissing:
       Failure("Cbase.sdb");
       return 0;
@@ -76,6 +86,7 @@ int RunBuchwand() {
     case ConvertResult::Done:
       break;
   }
+  if (brokenTail > 0) ShowBrokenTail(brokenTail);
   TextColor(LightGreen);
   WriteAt(25, 12, "BUCHWAND erfolgreich beendet![ESC]       ");
   WaitForEsc();

@@ -25,10 +25,11 @@ void ConvertLegacyBooking(std::span<const uint8_t> legacy, std::span<uint8_t> ou
   std::fill_n(out.begin() + kOldSize + 1, 16, static_cast<uint8_t>('0'));
 }
 
-ConvertResult ConvertCashBook(int64_t* records, void (*started)()) {
+ConvertResult ConvertCashBook(int64_t* records, void (*started)(), int64_t* brokenTail) {
   dos::RecordFile source;
   if (!source.Open(files::kLegacyCashBook, kOldSize)) return ConvertResult::SourceMissing;
   const int64_t count = source.Count();
+  const int64_t tail = dos::FileSize(source.Path()) - count * static_cast<int64_t>(kOldSize);
   const auto write = [&](ScratchFile& out) {
     if (started) started();
     std::vector<uint8_t> in;
@@ -56,6 +57,7 @@ ConvertResult ConvertCashBook(int64_t* records, void (*started)()) {
   }
   if (!r.Ok() && !r.newInPlace) return ConvertResult::TargetFailed;
   if (records) *records = count;
+  if (brokenTail) *brokenTail = tail > 0 ? tail : 0;
   return ConvertResult::Done;
 }
 

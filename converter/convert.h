@@ -24,7 +24,9 @@ void ConvertLegacyBooking(std::span<const uint8_t> legacy, std::span<uint8_t> ou
 // SourceMissing and TargetFailed leave the target untouched. A read or write
 // error of an open file throws dos::IoError; the target stays untouched then too.
 // `started` (if given) runs once the old file is open and the new one made,
-// before the first record.
-ConvertResult ConvertCashBook(int64_t* records = nullptr, void (*started)() = nullptr);
+// before the first record. `brokenTail` (if given) gets the bytes after the
+// last whole old record, which cannot be carried over.
+ConvertResult ConvertCashBook(int64_t* records = nullptr, void (*started)() = nullptr,
+                              int64_t* brokenTail = nullptr);
 
 }  // namespace verkado

@@ -77,7 +77,12 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 };
 bool TerminalActive();
-void RestoreTerminal();  // safe to call more than once, and from a signal-handling path
+// Shows what was written last and puts the terminal back; safe to call more
+// than once, and from a signal-handling path.
+void RestoreTerminal();
+// The last terminal opened has no screen of its own for the program (no
+// alternate screen): what the program showed last stays on it afterwards.
+bool TerminalKeepsLastScreen();
 
 namespace headless {
 // Fresh screen (light grey on black, blanks), window 1,1-80,25, empty queue.

@@ -580,6 +580,7 @@ TextFile::~TextFile() {
 TextFile::TextFile(TextFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       reading_(other.reading_),
+      markSeen_(other.markSeen_),
       path_(std::move(other.path_)),
       buffer_(std::move(other.buffer_)),
       pos_(other.pos_) {}
@@ -589,6 +590,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     reading_ = other.reading_;
+    markSeen_ = other.markSeen_;
     path_ = std::move(other.path_);
     buffer_ = std::move(other.buffer_);
     pos_ = other.pos_;
@@ -606,6 +608,7 @@ bool TextFile::OpenRead(std::string_view name) {
   fd_ = OpenRegular(p);
   SetResult(fd_ >= 0, AccessDenied);
   reading_ = true;
+  markSeen_ = false;
   path_ = p;
   buffer_.clear();
   pos_ = 0;
@@ -655,9 +658,11 @@ void TextFile::Close() {
   if (::close(fd) != 0 && errno != EINTR) RunTimeError(IoCodeFromErrno(errno, DiskWriteError), path_);
 }
 
-// Refills the read buffer with one large read; false at the end of the file.
+// Refills the read buffer with one large read; false at the end of the file
+// or of the text, whichever comes first.
 bool TextFile::Fill() {
   if (pos_ < buffer_.size()) return true;
+  if (markSeen_) return false;
   buffer_.resize(65536);
   pos_ = 0;
   ssize_t n;
@@ -666,7 +671,11 @@ bool TextFile::Fill() {
   } while (n < 0 && errno == EINTR);
   if (n < 0) RunTimeError(DiskReadError, path_);
   buffer_.resize(static_cast<size_t>(n));
-  return n > 0;
+  if (const size_t mark = buffer_.find('\x1a'); mark != std::string::npos) {
+    buffer_.resize(mark);
+    markSeen_ = true;
+  }
+  return !buffer_.empty();
 }
 
 bool TextFile::Eof() {

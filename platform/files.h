@@ -133,7 +133,8 @@ class TextFile {
   bool CreateNew(std::string_view name);   // scratch: any leftover removed, made new
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
-  bool ReadLine(std::string& line, size_t maxLength = 255);  // false at the end
+  // false at the end: the end of the file or a Ctrl-Z (26), which ends a DOS text.
+  bool ReadLine(std::string& line, size_t maxLength = 255);
   bool Eof();
   void WriteLine(std::string_view text);  // text + CR LF
   // Appends; on failure the file is cut back to its size before (flushed),
@@ -146,6 +147,7 @@ class TextFile {
   bool Fill();
   int fd_ = -1;
   bool reading_ = false;
+  bool markSeen_ = false;  // the DOS end-of-file mark (Ctrl-Z) was read
   std::string path_;
   std::string buffer_;
   size_t pos_ = 0;

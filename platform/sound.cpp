@@ -17,6 +17,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/process_state.h"
 
 namespace platform {
@@ -212,6 +213,8 @@ void NoSound() {
 
 void Delay(int ms) {
   if (ms <= 0) return;
+  // Whatever was written before a wait is meant to be seen during it.
+  Flush();
   Recorder& r = recorder();
   if (r.on) {
     if (r.sounding) r.tones.back().ms += ms;

@@ -9,6 +9,7 @@ namespace platform {
 
 void Sound(int hz);
 void NoSound();
+// Shows what was written to the console, then waits.
 void Delay(int ms);
 
 // Starts a tone of `ms` milliseconds and returns at once; nothing happens

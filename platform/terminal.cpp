@@ -43,6 +43,7 @@ struct Term {
   std::string pending;  // typed bytes not decoded yet
   struct sigaction previous[std::size(kSignals)] {};
   bool exitHooks = false;
+  bool keepsLastScreen = false;  // no alternate screen (smcup) in the description
   std::terminate_handler previousTerminate = nullptr;
 };
 
@@ -272,6 +273,8 @@ void OpenTerminal() {
   leaveok(stdscr, FALSE);
   SetUpColours(t);
   LoadTerminalKeys();
+  const char* smcup = tigetstr("smcup");
+  t.keepsLastScreen = smcup == nullptr || smcup == reinterpret_cast<char*>(-1) || *smcup == '\0';
   gResetLength = 0;
   for (const char* cap : {"sgr0", "cnorm", "rmcup"}) AppendCapability(cap);
   t.cursorState = -1;
@@ -290,11 +293,15 @@ TerminalSession::TerminalSession() { OpenTerminal(); }
 TerminalSession::~TerminalSession() { RestoreTerminal(); }
 
 bool TerminalActive() { return term().active; }
+bool TerminalKeepsLastScreen() { return term().keepsLastScreen; }
 
 void RestoreTerminal() {
   StopSound();  // a click must not ring on after the program
   Term& t = term();
   if (!t.active) return;
+  // A screen cleared or written just before the end is pushed first: where
+  // the terminal keeps the last screen, it is the one the program left.
+  if (!t.small) wrefresh(stdscr);
   t.active = false;
   gNeedsRestore = 0;
   curs_set(1);

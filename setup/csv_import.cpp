@@ -111,6 +111,14 @@ struct ImportFiles {
 
 constexpr int64_t kBlockRecords = 1024;
 
+// An empty or blank text file is more often a failed export than a wish to
+// empty the shop's records.
+bool AnyImportableLine(const std::vector<std::string>& lines, size_t first) {
+  for (size_t n = first; n < lines.size(); ++n)
+    if (!lines[n].empty()) return true;
+  return false;
+}
+
 // `convert(line, out)` writes one record for a text line into `out`. The new
 // file is written through the shared rewrite, so the old one stays until the
 // last line is in; a read error thrown half-way removes the scratch file too.
@@ -119,12 +127,14 @@ ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
                        dos::RecordFile* held, int64_t* written, Convert&& convert) {
   dos::TextFile text;
   if (!text.OpenRead(files.text)) return ImportResult::TextMissing;
+  if (progress.reading) progress.reading();
   std::vector<std::string> lines;
   for (std::string line; text.ReadLine(line, kCsvLineMax);) lines.push_back(line);
   text.Close();
 
   const auto total = static_cast<int64_t>(lines.size());
   const int64_t first = files.header ? 1 : 0;
+  if (!AnyImportableLine(lines, static_cast<size_t>(first))) return ImportResult::NothingToImport;
   const auto write = [&](ScratchFile& out) {
     if (progress.started) progress.started();
     std::vector<uint8_t> block;

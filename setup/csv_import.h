@@ -23,10 +23,13 @@ SupplierRecord SupplierFromFields(const std::vector<std::string>& fields);
 void CustomerFromFields(const std::vector<std::string>& fields, CustomerRecord& buffer);
 void UserFromFields(const std::vector<std::string>& fields, UserRecord& buffer);
 
-enum class ImportResult { Done, TextMissing, TargetFailed };
+// NothingToImport: the text file holds no line with anything on it (after
+// the header); the record file is left as it was.
+enum class ImportResult { Done, TextMissing, NothingToImport, TargetFailed };
 
 // What the screen shows while an import runs.
 struct ImportProgress {
+  std::function<void()> reading;                 // the text file is open, before its lines are read
   std::function<void()> started;                 // both files open, before the first line
   std::function<void(int64_t, int64_t)> step;    // item n of N handled
   std::function<void()> vatNote;                 // an article's VAT was corrected

@@ -30,10 +30,18 @@ void WriteLines(std::initializer_list<std::string_view> lines) {
 // The progress of an import: the bar in blue, the VAT note at the cursor.
 ImportProgress BarProgress() {
   ImportProgress p;
+  p.reading = [] { Flush(); };  // reading a long file takes a while: the screen shows it
   p.started = [] { DrawTransferProgress("IMPORT"); };
   p.step = [](int64_t n, int64_t total) { ShowTransferProgress(n, total, Blue); };
   p.vatNote = [] { Write(kVatNote); };
   return p;
+}
+
+// The customer import's answer to a missing file, given by every import
+// that finds nothing to import: a beep, the line, three seconds.
+void NothingFound(std::string_view csvName) {
+  Write("\x07 Es wurden keine importierbaren Daten gefunden (" + std::string(csvName) + ")");
+  WaitSeconds(3);
 }
 
 void CustomerPanel() {
@@ -54,6 +62,9 @@ void ArticleImport() {
       ShowTransferError(" SORRY! Die Datei IMPRODUK.CSV konnte im aktuellen ",
                         " Verzeichnis nicht gefunden werden.          [ESC] ");
       return;
+    case ImportResult::NothingToImport:
+      NothingFound("IMPRODUK.CSV");
+      return;
     case ImportResult::TargetFailed:
       ShowTransferError(" SORRY! Die Datei ABASE.SDB konnte im aktuellen ",
                         " Verzeichnis nicht geschrieben werden.    [ESC] ");
@@ -69,13 +80,16 @@ void SupplierImport() {
   WriteLines({" Aufbau der Quelldatei:",
               " NR;Firma;Str;Postf;PLZ;Ort;Land;Tel;Fax;Mail;WEB;Anspr.;D.wahl;Bem;KDnr;",
               " Beispiel:",
-              " 99121013040799;Obst Meyer GmbH;Hafenstr. 12;;28195;Bremen;D;0421-123456;;;;;"
-              "0421-12;;4711;",
+              // Short enough for one row: a longer one wraps into the progress row.
+              " 99121013040799;Obst AG;Weg 1;;28195;Bremen;D;0421-123;;;;;12;;4711;",
               kHelpRule});
   switch (ImportSuppliers(BarProgress())) {
     case ImportResult::TextMissing:
       ShowTransferError(" SORRY! Die Datei IMLIEFER.CSV konnte im aktuellen",
                         " Verzeichnis nicht gefunden werden.          [ESC]");
+      return;
+    case ImportResult::NothingToImport:
+      NothingFound("IMLIEFER.CSV");
       return;
     case ImportResult::TargetFailed:
       ShowTransferError(" SORRY! Die Datei LBASE.SDB konnte im aktuellen",
@@ -114,8 +128,8 @@ void CustomerImport() {
   CustomerPanel();
   switch (ImportCustomers(BarProgress())) {
     case ImportResult::TextMissing:
-      Write("\x07 Es wurden keine importierbaren Daten gefunden (EXKUNDEN.CSV)");
-      WaitSeconds(3);
+    case ImportResult::NothingToImport:
+      NothingFound("EXKUNDEN.CSV");
       return;
     case ImportResult::TargetFailed:
       dos::RunTimeError(dos::LastIoCode() ? dos::LastIoCode() : dos::AccessDenied, "kunden.sdb");
@@ -133,6 +147,9 @@ void UserImport() {
       ShowTransferError(" SORRY! Die Datei imuser.csv konnte im aktuellen",
                         " Verzeichnis nicht gefunden werden.        [ESC]");
       return;
+    case ImportResult::NothingToImport:
+      NothingFound("IMUSER.CSV");
+      break;
     case ImportResult::TargetFailed:
       ShowTransferError(" SORRY! Die Datei usrdat.SDB konnte im aktuellen",
                         " Verzeichnis nicht gefunden werden.        [ESC]");

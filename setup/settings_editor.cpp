@@ -157,8 +157,10 @@ void SettingsEditor() {
   if (!SaveSettingsTable(table)) {
     TextColor(Black);
     TextBackground(LightGray);
-    GotoXY(1, 21);  // below the editor's box, where the line fits whole
-    WriteLn("Es trat ein Fehler auf: verkado.ini...");
+    // On the window's last row, below the editor's box; a line end there
+    // would scroll the editor up.
+    GotoXY(1, 21);
+    Write("Es trat ein Fehler auf: verkado.ini...");
     // The menu clears the window at once: the failure must be seen first.
     ReadKey();
   }

@@ -189,6 +189,7 @@ void ShowTransferError(std::string_view line1, std::string_view line2) {
 void DrawTransferProgress(std::string_view word) {
   TextColor(Black);
   WriteAt(25, 12, std::string(word) + "...\xc3" + std::string(21, '\xb0') + "\xb4");
+  Flush();  // a long run shows its screen from the start
 }
 
 void ShowTransferProgress(int64_t done, int64_t total, int colour) {
@@ -200,6 +201,8 @@ void ShowTransferProgress(int64_t done, int64_t total, int colour) {
   for (int column = kBarFirstColumn + before + 1; column <= kBarFirstColumn + fill; ++column)
     WriteAt(column, 12, "\xdb");
   SetTextAttr(attr);
+  // At most one push per bar cell: a long run is seen moving, at no cost.
+  if (fill > before) Flush();
 }
 
 void ShowTransferSuccess(std::string_view text) {

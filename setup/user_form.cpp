@@ -54,11 +54,17 @@ std::string AskCodeTwice() {
   }
 }
 
+// A turnover file that is not there yet is built as the till builds it, with
+// a record for every user (the new one is in the list already), so that the
+// earlier users get their totals too.
 void AppendTurnoverRecord(const std::string& number) {
   dos::RecordFile file;
-  if (!file.Open(files::kTurnover, UserTurnoverRecord::kSize) &&
-      !file.Create(files::kTurnover, UserTurnoverRecord::kSize))
-    dos::RunTimeError(dos::LastIoCode() != 0 ? dos::LastIoCode() : dos::AccessDenied, files::kTurnover);
+  if (!file.Open(files::kTurnover, UserTurnoverRecord::kSize)) {
+    if (!EnsureTurnoverFile())
+      dos::RunTimeError(dos::LastIoCode() != 0 ? dos::LastIoCode() : dos::AccessDenied, files::kTurnover);
+    TurnoverFile().Close();
+    return;
+  }
   const UserTurnoverRecord record{DateText(), number, 0, 0};
   file.Append(Encode(record));
   file.Close();

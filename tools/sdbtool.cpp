@@ -9,12 +9,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/real48.h"
 #include "common/record_fields.h"
 #include "common/records.h"
 #include "common/rewrite.h"
+#include "common/users.h"
 #include "platform/files.h"
 
 namespace {
@@ -386,8 +388,11 @@ template <class R> int Load(const std::string& file, bool allowEmpty) {
     return 1;
   }
   const std::string scratchName = ScratchNameFor(file);
-  // The file keeps its permission bits: the user list stays private.
-  const verkado::RewriteResult r = verkado::RewriteFile(file, scratchName, R::kSize, bytes);
+  // The file keeps its permission bits; a new user list holds access codes
+  // and is private from the start.
+  constexpr unsigned newMode =
+      std::is_same_v<R, verkado::UserRecord> ? verkado::kUserFileMode : verkado::kNewFileMode;
+  const verkado::RewriteResult r = verkado::RewriteFile(file, scratchName, R::kSize, bytes, newMode);
   if (r.Ok()) return 0;
   if (r.failed == verkado::RewriteStep::Replace)
     std::cerr << "sdbtool: " << file << " kann nicht ersetzt werden\n";

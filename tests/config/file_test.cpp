@@ -146,7 +146,11 @@ TEST(ConfigFile, BinaryGarbageGivesValuesWithinTheirLimits) {
   std::mt19937 random(42);
   for (int round = 0; round < 20; ++round) {
     std::string bytes(4096, '\0');
-    for (char& c : bytes) c = static_cast<char>(random() % 256);
+    // Ctrl-Z ends a text (tested with the text reader): not in this garbage.
+    for (char& c : bytes) {
+      c = static_cast<char>(random() % 256);
+      if (c == '\x1a') c = 'z';
+    }
     // Known lines among the garbage, some glued to it.
     bytes += "\nhighmwst=19\r\nmaximalrabatt=" + std::string(1, bytes[7]) + "\n";
     Spit("verkado.ini", bytes);

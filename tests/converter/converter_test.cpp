@@ -136,6 +136,21 @@ TEST_F(ConverterTest, ScreenShowsPanelAndSuccess) {
   EXPECT_EQ(platform::headless::PendingKeys(), 0u);
 }
 
+// A broken last record is not carried over, and the screen says so; a
+// whole file shows no such line.
+TEST_F(ConverterTest, ScreenNamesABrokenLastRecord) {
+  for (const std::string tail : {"", "tail"}) {
+    platform::headless::Reset();
+    Spit("CBASE.SDB", OldBooking(1, "a") + tail);
+    platform::headless::PushKey(platform::key::Esc);
+    EXPECT_EQ(RunBuchwand(), 0);
+    EXPECT_EQ(Slurp("CBASE2.SDB").size(), 110u);
+    const bool named = platform::RowText(14).find("CBASE.SDB ist unvollst\x84ndig") != std::string::npos &&
+                       platform::RowText(15).find("(4 Bytes) und wurde nicht \x81" "bernommen.") != std::string::npos;
+    EXPECT_EQ(named, !tail.empty()) << tail;
+  }
+}
+
 TEST_F(ConverterTest, ScreenReportsMissingOldFile) {
   Spit("CBASE2.SDB", "");
   // The message is cleared after Esc: with no key queued it stays to be read.

@@ -28,7 +28,9 @@ while (($#)); do
 done
 RANDOM=$seed
 
-command -v tmux >/dev/null || { echo "crash harness: tmux not installed, skipped"; exit 0; }
+# 77 is ctest's skip code here (SKIP_RETURN_CODE): a run without tmux must
+# not count as passed.
+command -v tmux >/dev/null || { echo "crash harness: tmux not installed, skipped"; exit 77; }
 till=$build/pos/Verkado
 sdbtool=$build/tools/sdbtool
 prepare=$build/tools/prepare-shop

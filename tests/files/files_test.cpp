@@ -169,6 +169,34 @@ TEST(TextFiles, WrittenWithCrLfReadWithEitherEnding) {
   EXPECT_TRUE(t.Eof());
 }
 
+// A DOS editor ends its texts with Ctrl-Z (26): nothing from there on is
+// text, also when the mark falls in a later read block.
+TEST(TextFiles, EndAtTheDosEndOfFileMark) {
+  TempDir dir;
+  const std::string farLine(70000, 'f');
+  const struct {
+    std::string content;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\r\nb\r\n\x1a", {"a", "b"}},
+      {"a\r\nb\x1a\r\nc\r\n", {"a", "b"}},
+      {"\x1a", {}},
+      {"a\r\n\x1ajunk\r\nmore\x1a", {"a"}},
+      {farLine + "\r\nx\x1ay\r\n", {std::string(255, 'f'), "x"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.content.substr(0, 20)));
+    Spit("Z.TXT", c.content);
+    dos::TextFile t;
+    ASSERT_TRUE(t.OpenRead("z.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; t.ReadLine(line);) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_TRUE(t.Eof());
+    t.Close();
+  }
+}
+
 TEST(TextFiles, LongLinesKeepTheirFirstCharactersAndSkipTheRest) {
   TempDir dir;
   const std::string exact(255, 'x');

@@ -183,7 +183,8 @@ TEST(Sdbtool, DumpPrintsTheWholeRecordsAndReportsABrokenTail) {
 }
 
 // A loaded file keeps the permission bits of the file it replaces: the user
-// list stays private; a new file gets the usual ones.
+// list stays private. A new user list is private too; other new files get
+// the usual bits.
 TEST(Sdbtool, LoadKeepsTheModeOfTheReplacedFile) {
   TempDir dir;
   UserRecord u;
@@ -198,8 +199,11 @@ TEST(Sdbtool, LoadKeepsTheModeOfTheReplacedFile) {
   };
   EXPECT_EQ(mode("USRDAT.SDB"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   ASSERT_EQ(RunTool("load user NEU.SDB < u.json"), 0);
-  EXPECT_EQ(mode("NEU.SDB"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                 std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  EXPECT_EQ(mode("NEU.SDB"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  Spit("a.json", "{\"number\":\"1\"}\n");
+  ASSERT_EQ(RunTool("load article ABASE.SDB < a.json"), 0);
+  EXPECT_EQ(mode("ABASE.SDB"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 }
 
 }  // namespace

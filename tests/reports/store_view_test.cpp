@@ -140,6 +140,22 @@ TEST_F(ReportTest, PrinterNotReadyAsksUntilEscape) {
   EXPECT_EQ(platform::CellAt(1, 22).attr & 0x0f, platform::LightRed);
 }
 
+// In setup's work window (rows 3 to 23 of the screen) the question stands
+// once on its last row, however often it is asked.
+TEST_F(ReportTest, PrinterNotReadyInSetupsShorterWindow) {
+  ::setenv("VERKADO_LPT1", (dir_.path + "/no/such/dir").c_str(), 1);
+  platform::Window(2, 3, 77, 23);
+  StoreNumberedLines(1);
+  PushKeys("\r\r\x1b");
+  EXPECT_FALSE(PrintReport());
+  const std::string question = "Bitte machen Sie den Drucker an LPT1 bereit!";
+  EXPECT_EQ(platform::RowText(23).find(question), 1u);
+  for (int y = 1; y <= 25; ++y) {
+    if (y == 23) continue;
+    EXPECT_EQ(platform::RowText(y).find("Bitte machen"), std::string::npos) << "row " << y;
+  }
+}
+
 TEST_F(ReportTest, NoStorePrintsNothingAndSaysSo) {
   const std::string printed = PrintToFile();
   PushKeys("\x1b");

@@ -1,4 +1,5 @@
-// The large amount display: glyphs, places, colours and where it leaves the cursor.
+// The large amount display: glyphs (read back as pixels), places, colours
+// and where it leaves the cursor.
 #include <array>
 #include <string>
 #include <vector>
@@ -10,48 +11,61 @@ namespace verkado::test {
 namespace {
 
 using Rows = std::array<const char*, 5>;
+// A glyph as the eye sees it: ten pixel rows, "#" lit, a text cell being two
+// pixels high. Drawn apart from the half-block table the display is built
+// from, so a wrong block in that table shows here as a wrong pixel.
+using Picture = std::array<std::string, 10>;
 
-// The glyph table in block notation.
-const std::array<Rows, 10> kDigits{{
-    {"LUUUUUL", "F.....F", "F.....F", "F.....F", "ULLLLLU"},
-    {".....LF", "......F", "......F", "......F", "......F"},
-    {".UUUUUL", "......F", "LUUUUU.", "F......", "ULLLLL."},
-    {".UUUUUL", "......F", "..UUUUL", "......F", ".LLLLLU"},
-    {"F.....F", "F.....F", ".UUUUUF", "......F", "......F"},
-    {"LUUUUU.", "F......", ".UUUUUL", "......F", ".LLLLLU"},
-    {"LUUUUU.", "F......", "LUUUUUL", "F.....F", "ULLLLLU"},
-    {".UUUUUF", ".....F.", "....FU.", "...F...", "...F..."},
-    {"LUUUUUL", "F.....F", "LUUUUUL", "F.....F", "ULLLLLU"},
-    {"LUUUUUL", "F.....F", ".UUUUUL", "......F", ".LLLLLU"},
+const std::array<Picture, 10> kDigitPictures{{
+    {".#####.", "#.....#", "#.....#", "#.....#", "#.....#",
+     "#.....#", "#.....#", "#.....#", "#.....#", ".#####."},
+    {"......#", ".....##", "......#", "......#", "......#",
+     "......#", "......#", "......#", "......#", "......#"},
+    {".#####.", "......#", "......#", "......#", ".#####.",
+     "#......", "#......", "#......", "#......", ".#####."},
+    {".#####.", "......#", "......#", "......#", "..####.",
+     "......#", "......#", "......#", "......#", ".#####."},
+    {"#.....#", "#.....#", "#.....#", "#.....#", ".######",
+     "......#", "......#", "......#", "......#", "......#"},
+    {".#####.", "#......", "#......", "#......", ".#####.",
+     "......#", "......#", "......#", "......#", ".#####."},
+    {".#####.", "#......", "#......", "#......", ".#####.",
+     "#.....#", "#.....#", "#.....#", "#.....#", ".#####."},
+    {".######", "......#", ".....#.", ".....#.", "....##.",
+     "....#..", "...#...", "...#...", "...#...", "...#..."},
+    {".#####.", "#.....#", "#.....#", "#.....#", ".#####.",
+     "#.....#", "#.....#", "#.....#", "#.....#", ".#####."},
+    {".#####.", "#.....#", "#.....#", "#.....#", ".#####.",
+     "......#", "......#", "......#", "......#", ".#####."},
 }};
-// The six-column digits of amounts with five places before the comma.
-const std::array<Rows, 10> kNarrowDigits{{
-    {"LUUUUL", "F....F", "F....F", "F....F", "ULLLLU"},
-    {"....LF", ".....F", ".....F", ".....F", ".....F"},
-    {".UUUUL", ".....F", "LUUUU.", "F.....", "ULLLL."},
-    {".UUUUL", ".....F", ".UUUUL", ".....F", ".LLLLU"},
-    {"F....F", "F....F", ".UUUUF", ".....F", ".....F"},
-    {"LUUUU.", "F.....", ".UUUUL", ".....F", ".LLLLU"},
-    {"LUUUU.", "F.....", "LUUUUL", "F....F", "ULLLLU"},
-    {".UUUUF", "....F.", "...FU.", "..F...", "..F..."},
-    {"LUUUUL", "F....F", "LUUUUL", "F....F", "ULLLLU"},
-    {"LUUUUL", "F....F", ".UUUUL", ".....F", ".LLLLU"},
-}};
-const Rows kComma{"....", "....", "....", "....", ".UF."};
+const Picture kCommaPicture{"....", "....", "....", "....", "....",
+                            "....", "....", "....", ".##.", "..#."};
 const Rows kDM{".FUUL.", ".F..LU", ".UUU..", ".FL.LF", ".F.U.F"};
 const Rows kEUR{"......", "..LUUU", "=F===.", "..ULLL", "..Euro"};
 
-// Places before the comma as digits or ' ' for blank, two places after it.
-std::string ExpectedRow(std::string_view whole, std::string_view cents, const Rows& currency,
-                        int r) {
-  const auto& digits = whole.size() == 5 ? kNarrowDigits : kDigits;
-  const std::string blank(whole.size() == 5 ? 6 : 7, '.');
-  std::string row;
-  for (const char c : whole) row += c == ' ' ? blank : digits[c - '0'][r];
-  row += kComma[r];
-  for (const char c : cents) row += digits[c - '0'][r];
-  row += currency[r];
-  return Blocks(row);
+// The pixels of `width` cells from screen column x on screen rows 2 to 6;
+// a cell that is no block or blank reads as "??".
+Picture ShownPicture(int x, int width) {
+  Picture p;
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < width; ++c) {
+      const unsigned char ch = platform::CellAt(x + c, r + 2).ch;
+      const bool known = ch == 0xdb || ch == 0xdf || ch == 0xdc || ch == ' ';
+      p[2 * r] += !known ? '?' : ch == 0xdb || ch == 0xdf ? '#' : '.';
+      p[2 * r + 1] += !known ? '?' : ch == 0xdb || ch == 0xdc ? '#' : '.';
+    }
+  return p;
+}
+
+// A digit place: ' ' blank, else the digit; five places before the comma
+// use digits one column narrower (their second column left out).
+Picture Expected(char c, bool narrow) {
+  Picture p = c == ' ' ? Picture{} : kDigitPictures[static_cast<size_t>(c - '0')];
+  for (auto& row : p) {
+    if (c == ' ') row.assign(7, '.');
+    if (narrow) row.erase(1, 1);
+  }
+  return p;
 }
 
 class AmountDisplayTest : public ScreenTest {
@@ -63,10 +77,21 @@ class AmountDisplayTest : public ScreenTest {
   // Screen columns 22 to 73 of screen rows 2 to 6: window columns 21 to 72.
   void ExpectDisplay(std::string_view whole, std::string_view cents, const Rows& currency,
                      int textColour) {
+    const bool narrow = whole.size() == 5;
+    const int width = narrow ? 6 : 7;
+    int x = 22;
+    for (const std::string_view part : {whole, std::string_view(","), cents}) {
+      for (const char c : part) {
+        const bool comma = c == ',';
+        EXPECT_EQ(ShownPicture(x, comma ? 4 : width), comma ? kCommaPicture : Expected(c, narrow))
+            << "place at column " << x << " shows '" << c << "'";
+        x += comma ? 4 : width;
+      }
+    }
+    EXPECT_EQ(x, 68);  // the currency glyph takes columns 68 to 73
     const unsigned char attr = MakeAttr(textColour, settings().colourPanel);
     for (int r = 0; r < 5; ++r) {
-      EXPECT_EQ(ScreenText(22, r + 2, 52), ExpectedRow(whole, cents, currency, r))
-          << "row " << r + 1;
+      EXPECT_EQ(ScreenText(x, r + 2, 6), Blocks(currency[r])) << "currency row " << r + 1;
       EXPECT_EQ(Attr(22, r + 2), attr);
       EXPECT_EQ(Attr(73, r + 2), attr);
       EXPECT_EQ(Attr(21, r + 2), MakeAttr(platform::LightGray, platform::Black));

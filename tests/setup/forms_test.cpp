@@ -66,12 +66,38 @@ TEST_F(Forms, NewUserIsAppendedWithItsIndexAndATurnoverRecord) {
   EXPECT_EQ(users[3].firstName, "Dorothea-Annabelle-M");
   EXPECT_EQ(users[3].name, "Fischer");
   EXPECT_EQ(users[3].code, "1234567890");
+  // Before the first sale there is no turnover file: it is made with a
+  // record for every user, as the till makes it.
   const std::vector<UserTurnoverRecord> turnovers = Turnovers();
-  ASSERT_EQ(turnovers.size(), 1u);
-  EXPECT_EQ(turnovers[0].date, "05.07.2000");
-  EXPECT_EQ(turnovers[0].userNumber, "3");
-  EXPECT_EQ(turnovers[0].turnover, 0);
-  EXPECT_EQ(turnovers[0].salesCount, 0);
+  ASSERT_EQ(turnovers.size(), 4u);
+  for (size_t i = 0; i < turnovers.size(); ++i) {
+    EXPECT_EQ(turnovers[i].date, "05.07.2000");
+    EXPECT_EQ(turnovers[i].userNumber, std::to_string(i));
+    EXPECT_EQ(turnovers[i].turnover, 0);
+    EXPECT_EQ(turnovers[i].salesCount, 0);
+  }
+}
+
+TEST_F(Forms, NewUserGetsOneTurnoverRecordBesideTheOthers) {
+  WriteUsers(kUsers);
+  const UserTurnoverRecord sold{"04.07.2000", "0", 12.5, 3};
+  {
+    dos::RecordFile f;
+    ASSERT_TRUE(f.Create("USERX1.SDB", UserTurnoverRecord::kSize));
+    f.Append(Encode(sold));
+  }
+  Type("Eva");
+  Type("Klein");
+  Type("xyz");
+  Type("xyz");
+  platform::headless::PushKey(Esc);
+  ASSERT_TRUE(RunForm(NewUserForm));
+  const std::vector<UserTurnoverRecord> turnovers = Turnovers();
+  ASSERT_EQ(turnovers.size(), 2u);
+  EXPECT_EQ(turnovers[0].turnover, 12.5);
+  EXPECT_EQ(turnovers[0].salesCount, 3);
+  EXPECT_EQ(turnovers[1].userNumber, "2");
+  EXPECT_EQ(turnovers[1].date, "05.07.2000");
 }
 
 TEST_F(Forms, DifferentRepetitionAsksTheCodeAgain) {
@@ -222,6 +248,27 @@ struct NumberCase {
   int16_t integer;
 };
 
+// The typed keys spelled out: "1234,567\r" is "1234 Comma 567 Enter".
+std::string KeysText(const NumberCase& c) {
+  std::string text;
+  bool inWord = false;  // a run of digits and letters is one word
+  for (const char k : c.keys) {
+    const bool plain = (k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z');
+    if (!text.empty() && !(plain && inWord)) text += ' ';
+    inWord = plain;
+    text += plain ? std::string(1, k)
+            : k == ','   ? "Comma"
+            : k == '.'   ? "Point"
+            : k == '-'   ? "Minus"
+            : k == '\r'  ? "Enter"
+            : k == '\x1b' ? "Esc"
+            : k == '\0'   ? "Extended"
+                         : "?";
+  }
+  return text;
+}
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << KeysText(c); }
+
 class NumberInput : public SetupTest, public ::testing::WithParamInterface<NumberCase> {};
 
 TEST_P(NumberInput, ReadsTheNumberByItsRules) {
@@ -240,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"1a2b\r", 12, 12}, NumberCase{"1.2.3\r", 0, 0},
                       NumberCase{"-\r", 0, 0}, NumberCase{"\r", 0, 0},
                       NumberCase{"40000\r", 40000, -25536},  // low 16 bits
-                      NumberCase{"12\x1b", 12, 12}));
+                      NumberCase{"12\x1b", 12, 12}),
+    [](const ::testing::TestParamInfo<NumberCase>& p) { return ReadableName(KeysText(p.param)); });
 
 TEST_F(SetupTest, NumberInputEscSetsCancelled) {
   platform::headless::PushKeys("5\x1b");

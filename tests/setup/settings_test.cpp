@@ -107,6 +107,14 @@ struct ChangeCase {
   const char* written;
 };
 
+std::string CaseText(const ChangeCase& c) {
+  std::string text = "entry " + std::to_string(c.entry) + (c.scan == Down ? " Down " : " Up ") +
+                     std::to_string(c.times) + " gives " + c.written;
+  if (*c.start != '\0') text += " from " + std::string(c.start);
+  return text;
+}
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << CaseText(c); }
+
 class Changes : public Editor, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(Changes, WriteTheChosenValue) {
@@ -137,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"", 7, Up, 5, "wechselgeld=15"},
                       ChangeCase{"", 21, Down, 3, "highmwst=19%"},
                       ChangeCase{"", 25, Down, 1, "geburtstagsmail=0"},
-                      ChangeCase{"geburtstagsmail=0", 25, Up, 1, "geburtstagsmail=7"}));
+                      ChangeCase{"geburtstagsmail=0", 25, Up, 1, "geburtstagsmail=7"}),
+    [](const ::testing::TestParamInfo<ChangeCase>& p) { return ReadableName(CaseText(p.param)); });
 
 TEST_F(Editor, UpOnTheFirstEntryShowsTheLast) {
   Arrow(Up);
@@ -182,9 +191,10 @@ TEST_F(Editor, AFailedSaveKeepsTheOldFileAndSaysSo) {
   platform::headless::PushKey('x');  // the message waits for a key
   ASSERT_TRUE(Edit());
   EXPECT_EQ(TextLines("verkado.ini"), std::vector<std::string>{"rabatt=aus"});
-  bool shown = false;
-  for (int y = 3; y <= 23; ++y) shown |= Row(y).find("Es trat ein Fehler auf: verkado.ini...") != std::string::npos;
-  EXPECT_TRUE(shown);
+  // The message stands on the window's last row; the editor above it did
+  // not move (its title is still on the window's first row).
+  EXPECT_EQ(Text(2, 23, 38), "Es trat ein Fehler auf: verkado.ini...");
+  EXPECT_NE(Row(3).find("Verkado Setup"), std::string::npos) << Row(3);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/records.h"
@@ -15,6 +16,19 @@ namespace setuptest {
 // The master (record 0) and one cashier.
 inline const std::vector<verkado::UserRecord> kUsers = {{"0", "Anna", "Meier", "1000"},
                                                         {"1", "Bernd", "Schulz", "2000"}};
+
+// A test name made of `text`: letters and digits kept, every run of other
+// characters one "_" (gtest names allow nothing else).
+inline std::string ReadableName(std::string_view text) {
+  std::string name;
+  for (const char c : text) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain) name += c;
+    else if (!name.empty() && name.back() != '_') name += '_';
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name.empty() ? "_" : name;
+}
 
 inline unsigned char Attr(int fg, int bg) { return static_cast<unsigned char>(fg | (bg << 4)); }
 

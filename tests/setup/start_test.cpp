@@ -31,6 +31,8 @@ struct IdentCase {
   int exitCode;
 };
 
+void PrintTo(const IdentCase& c, std::ostream* os) { *os << c.what; }
+
 class Identification : public SetupTest, public ::testing::WithParamInterface<IdentCase> {};
 
 TEST_P(Identification, EndsAsExpected) {
@@ -61,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IdentCase{"longer code", kUsers, {"Meier", "10000", ""}, 3},
                       IdentCase{"second try", kUsers, {"Meier", "9", "Meier", "1000"}, 0},
                       IdentCase{"empty code never", kEmptyCode, {"Meier", "", ""}, 3},
-                      IdentCase{"empty user file", {}, {"Meier", ""}, 3}));
+                      IdentCase{"empty user file", {}, {"Meier", ""}, 3}),
+    [](const ::testing::TestParamInfo<IdentCase>& p) { return ReadableName(p.param.what); });
 
 TEST_F(SetupTest, WrongNameShowsTheErrorInLightRed) {
   WriteUsers(kUsers);

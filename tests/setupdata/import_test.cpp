@@ -154,6 +154,45 @@ TEST_F(ImportTest, FailureHalfWayKeepsTheOldFile) {
   EXPECT_FALSE(std::filesystem::exists("ABASE.TMP"));
 }
 
+// A text file with no line to import (empty, blank, only the header, only
+// the DOS end mark) leaves every record file as it was.
+TEST_F(ImportTest, NothingImportableKeepsTheOldFile) {
+  using Import = ImportResult (*)(const ImportProgress&);
+  const struct {
+    const char* csv;
+    const char* target;
+    Import import;
+  } imports[] = {
+      {"improduk.csv", "ABASE.SDB", [](const ImportProgress& p) { return ImportArticles(p); }},
+      {"IMLIEFER.csv", "LBASE.SDB", [](const ImportProgress& p) { return ImportSuppliers(p); }},
+      {"imuser.csv", "USRDAT.SDB", [](const ImportProgress& p) { return ImportUsers(p); }},
+      {"exkunden.csv", "KUNDEN.SDB", [](const ImportProgress& p) { return ImportCustomers(p); }},
+  };
+  const std::string old(400, 'o');
+  for (const auto& im : imports) {
+    const bool header = std::string_view(im.target) == "KUNDEN.SDB";
+    for (const std::string text : {"", "\r\n\r\n", "\x1a", "\r\n\x1a" "1;a\r\n"}) {
+      SCOPED_TRACE(std::string(im.csv) + " " + ::testing::PrintToString(text));
+      Spit(im.target, old);
+      Spit(im.csv, header ? "Nr;Anrede;\r\n" + text : text);
+      EXPECT_EQ(im.import(progress), ImportResult::NothingToImport);
+      EXPECT_EQ(testing::Slurp(im.target), old);
+      EXPECT_TRUE(steps.empty());
+    }
+  }
+}
+
+// Ctrl-Z ends the text: the mark at the end of a DOS file is no article.
+TEST_F(ImportTest, TheDosEndMarkIsNoLine) {
+  Spit("improduk.csv", "1;a\r\n2;b\r\n\x1a");
+  int64_t n = 0;
+  ASSERT_EQ(ImportArticles(progress, nullptr, &n), ImportResult::Done);
+  EXPECT_EQ(n, 2);
+  const auto got = ReadRecords<ArticleRecord>("ABASE.SDB");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].number, "2");
+}
+
 TEST_F(ImportTest, SuppliersTakeFifteenTextsAndCutLongLines) {
   const std::string line = "99121013040799;Obst GmbH;Allee 5;;12345;Stadt;D;0123;;;;;;" +
                            std::string(300, 'r') + ";K1;";

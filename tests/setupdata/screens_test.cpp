@@ -37,6 +37,18 @@ TEST_F(ImportScreenTest, ArticleImportShowsHelpBarNoteAndSuccess) {
   ArticleFile().Close();
 }
 
+// The supplier import's help example fits its row: the rule below it and
+// the progress row stay whole.
+TEST_F(ImportScreenTest, SupplierImportHelpStaysAboveTheProgressRow) {
+  Spit("IMLIEFER.csv", "1;Obst AG;\r\n");
+  Esc();
+  SupplierImport();
+  EXPECT_EQ(WorkText(1, 10, 16), " 99121013040799;");
+  EXPECT_EQ(WorkText(1, 11, 73), " " + std::string(72, '\xc4'));
+  EXPECT_EQ(WorkText(1, 12, 24), std::string(24, ' '));
+  EXPECT_EQ(WorkText(25, 12, 32), "IMPORT erfolgreich beendet![ESC]");
+}
+
 TEST_F(ImportScreenTest, ArticleImportWithoutFileSaysSo) {
   EXPECT_THROW(ArticleImport(), platform::headless::KeysExhausted);
   EXPECT_EQ(WorkText(1, 11, 52), " SORRY! Die Datei IMPRODUK.CSV konnte im aktuellen  ");
@@ -74,6 +86,36 @@ TEST_F(ImportScreenTest, CustomerImportWithoutCsvBeepsAndKeepsTheFile) {
   EXPECT_NE(platform::RowText(9).find("Es wurden keine importierbaren Daten gefunden (EXKUNDEN.CSV)"),
             std::string::npos);
   EXPECT_EQ(Slurp("KUNDEN.SDB"), "");
+}
+
+// An empty source says so as a missing customer file does, and keeps the
+// records; no key is read.
+TEST_F(ImportScreenTest, ImportsOfAnEmptyFileSayThereIsNothingAndKeepTheRecords) {
+  const std::string old(408, 'o');
+  const struct {
+    void (*run)();
+    const char* csv;
+    const char* target;
+    const char* shownName;
+  } cases[] = {
+      {ArticleImport, "improduk.csv", "ABASE.SDB", "IMPRODUK.CSV"},
+      {SupplierImport, "IMLIEFER.csv", "LBASE.SDB", "IMLIEFER.CSV"},
+      {UserImport, "imuser.csv", "USRDAT.SDB", "IMUSER.CSV"},
+  };
+  size_t bells = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.csv);
+    Spit(c.target, old);
+    Spit(c.csv, "\r\n");
+    c.run();
+    EXPECT_EQ(platform::headless::Bells(), ++bells);
+    const std::string text = std::string("Es wurden keine importierbaren Daten gefunden (") + c.shownName + ")";
+    bool shown = false;
+    for (int y = 1; y <= 25; ++y) shown = shown || platform::RowText(y).find(text) != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Slurp(c.target), old);
+  }
+  if (UserFile().IsOpen()) UserFile().Close();
 }
 
 TEST_F(ImportScreenTest, UserImportLeavesTheUserListOpen) {
