@@ -29,12 +29,8 @@ namespace {
 using namespace platform;
 
 void ShowEndQuestion() {
-  TextBackground(Red);
-  for (int row = 15; row <= 19; ++row) WriteAt(20, row, std::string(43, ' '));
-  TextColor(Yellow);
-  WriteAt(23, 16, "IM WARENKORB BEFINDEN SICH ARTIKEL! ");
-  WriteAt(23, 17, "M\x94" "chten Sie diese wirklich verwerfen");
-  WriteAt(23, 18, "und das Programm beenden?   (J/N)   ");
+  ShowAlertBox(19, {"IM WARENKORB BEFINDEN SICH ARTIKEL! ", "M\x94" "chten Sie diese wirklich verwerfen",
+                    "und das Programm beenden?   (J/N)   "});
 }
 
 void ShowEndingNotice() {
