@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/basket.h"
 #include "common/log.h"
 #include "common/settings.h"
 #include "common/texts.h"

@@ -1,6 +1,7 @@
 // The till's documents: the document head, and the order and delivery-note list.
 #include <string>
 
+#include "common/basket.h"
 #include "common/log.h"
 #include "common/printer.h"
 #include "common/screen.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/basket.h"
 #include "common/log.h"
 #include "common/settings.h"
 #include "common/texts.h"

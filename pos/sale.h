@@ -42,8 +42,6 @@ void SearchCustomer(const std::string& text);  // "#KD" entries, text after "#KD
 using CustomerSearchHook = void (*)(const std::string& number);
 void SetCustomerSearch(CustomerSearchHook hook);
 
-// The lines of the basket file, newest first, without cancelled ("- Storno -") lines.
-std::vector<BasketRecord> SaleLines();
 
 // The article master kept in memory for the live search; it follows the
 // master's generation (common/articles). The sale's own writes tell it what
