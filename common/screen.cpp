@@ -269,6 +269,22 @@ void WaitForAnyKey() {
   KeyClick();
 }
 
+std::optional<int> ChooseListEntry(int count, const std::function<void(int top)>& draw) {
+  int top = 0;
+  for (;;) {
+    top = std::clamp(top, 0, count - 1);
+    draw(top);
+    const unsigned char k = platform::ReadKey();
+    if (k == key::Enter) return top;
+    if (k == key::Esc) return std::nullopt;
+    if (k == 0) {
+      const unsigned char scan = platform::ReadKey();
+      if (scan == key::Down) ++top;
+      if (scan == key::Up) --top;
+    }
+  }
+}
+
 void WaitSeconds(int n) {
   // Taken modulo a minute, so no n can name a second the clock never shows.
   const int target = ((platform::Now().second + n) % 60 + 60) % 60;

@@ -2,6 +2,7 @@
 // cursor switching, clearing, whole-second waits and the large amount display.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -65,6 +66,10 @@ void WaitSeconds(int n);
 void ShowAlertBox(int bottom, std::initializer_list<std::string_view> lines);
 // Waits for one key, both bytes of an extended one, and clicks.
 void WaitForAnyKey();
+// A list of `count` entries walked with the arrows: draw(top) shows it with
+// entry `top` chosen; Down and Up move it, held inside the list. Enter gives
+// that entry, Esc nothing; other keys are passed over.
+std::optional<int> ChooseListEntry(int count, const std::function<void(int top)>& draw);
 
 // --- Large amount display (top of the till's work window) ---
 // Builds the glyph tables; the till calls it at start, ShowAmountLarge
