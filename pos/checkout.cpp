@@ -141,10 +141,13 @@ bool FinishSale(dos::RecordFile& book) {
   if (!BookSale(book)) return false;
   st.redraw = true;
   if (s.druckfunktion || AskPrint()) {
-    if (st.staffPurchase)
+    if (st.staffPurchase) {
       PrintList();
-    else
-      PrintReceipt();
+    } else if (PrintReceipt()) {
+      // A receipt printed whole ends the sale's payment and number.
+      st.exactPayment = false;
+      st.receiptNumber.clear();
+    }
   }
   JournalPrinted();
   EndSaleJournal();

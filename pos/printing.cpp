@@ -52,7 +52,7 @@ std::string QuantityText(int quantity) { return PadLeft(std::to_string(quantity)
 bool IsPageEnd(size_t lineNumber) { return lineNumber > 25 && (lineNumber - 1) % 25 == 0; }
 
 bool PrintHeader() {
-  SessionState& st = session();
+  const SessionState& st = session();
   while (!PrintLine("")) {
     if (!AskPrinterRetry("IST AN " + settings().druckerport +
                              " EIN DRUCKER ANGESCHLOSSEN? IST ER BEREIT? [RETURN] / [ESC]",
