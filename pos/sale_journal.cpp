@@ -20,7 +20,10 @@
 // |      |   amount; discount percent; paid; change;  |                                           |
 // |      |   exact payment, staff purchase (0/1);     |                                           |
 // |      |   address lines 1-4, customer number text  |                                           |
-// |      |   (hex); basket lines (hex records)        |                                           |
+// |      |   (hex); basket lines (hex records);       |                                           |
+// |      |   customer number; seller number, date,    |                                           |
+// |      |   advertising lines 1-3 (hex); a journal   |                                           |
+// |      |   of an older till ends at the lines       |                                           |
 // | E    | -                                          | flushed on its own: the plan counts       |
 // | P    | -                                          | the receipt was printed                   |
 #include "pos/sale_journal.h"
