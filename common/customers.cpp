@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/filenames.h"
+#include "common/record_fields.h"
 #include "common/record_scan.h"
 #include "common/rewrite.h"
 #include "common/texts.h"
@@ -17,7 +18,8 @@ namespace verkado {
 namespace {
 
 constexpr size_t kSize = CustomerRecord::kSize;
-constexpr size_t kLastNameOffset = 31;
+constexpr size_t kLastNameOffset = FieldOffset<CustomerRecord>("lastName");
+constexpr size_t kNumberOffset = FieldOffset<CustomerRecord>("number");
 constexpr size_t kLastNameMax = 20;
 constexpr std::string_view kSortScratch = files::kCustomerScratch;
 
@@ -27,8 +29,8 @@ std::string_view LastNameOf(const uint8_t* record) {
 }
 
 int32_t NumberOf(const uint8_t* record) {
-  const uint32_t n = uint32_t{record[0]} | uint32_t{record[1]} << 8 |
-                     uint32_t{record[2]} << 16 | uint32_t{record[3]} << 24;
+  const uint8_t* p = record + kNumberOffset;
+  const uint32_t n = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
   return static_cast<int32_t>(n);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/articles.h"
+#include "common/record_fields.h"
 #include "common/record_scan.h"
 #include "common/screen.h"
 #include "common/settings.h"
@@ -21,8 +22,8 @@ namespace {
 
 constexpr int kNumberWidth = 15;
 constexpr int kNameWidth = 30;
-constexpr size_t kNumberOffset = 0;
-constexpr size_t kNameOffset = 16;
+constexpr size_t kNumberOffset = FieldOffset<ArticleRecord>("number");
+constexpr size_t kNameOffset = FieldOffset<ArticleRecord>("name");
 constexpr int kEntryColumn = 23;
 constexpr int kLastEntryColumn = 76;
 
