@@ -6,6 +6,7 @@
 
 #include "common/filenames.h"
 #include "common/log.h"
+#include "common/program.h"
 #include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
@@ -18,7 +19,6 @@
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
-#include "pos/startup.h"
 #include "pos/working_time.h"
 
 namespace verkado {
