@@ -70,6 +70,12 @@ std::vector<BasketRecord> ReadBasket() {
 
 bool IsCancelledLine(const BasketRecord& line) { return line.name == kCancelledLineName; }
 
+std::vector<BasketRecord> SaleLines() {
+  std::vector<BasketRecord> lines = ReadBasket();
+  std::erase_if(lines, IsCancelledLine);
+  return lines;
+}
+
 bool InsertBasketLine(const BasketRecord& line) {
   const auto first = Encode(line);  // an unstorable amount throws before any file is touched
   return RewriteBasket(first, [](int64_t, Bytes) { return false; }).Ok();

@@ -16,6 +16,8 @@ bool StartBasket();             // creates an empty "warenkrb.tmp" and leaves it
 int64_t BasketCount();
 BasketRecord ReadBasketLine(int64_t index);
 std::vector<BasketRecord> ReadBasket();  // all lines, record 0 first
+// The lines of the basket file, newest first, without cancelled ("- Storno -") lines.
+std::vector<BasketRecord> SaleLines();
 // The number shown, printed and typed for the line at `index`.
 inline int64_t LineNumber(int64_t index, int64_t count) { return count - index; }
 

@@ -7,12 +7,11 @@
 #include "common/basket.h"
 #include "common/log.h"
 #include "common/texts.h"
-#include "platform/console.h"
+#include "platform/clock.h"
 
 namespace verkado {
 namespace {
 constexpr std::string_view kCashBook = files::kCashBook;
-constexpr std::string_view kBasket = files::kBasket;
 
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
@@ -31,20 +30,6 @@ std::string ZeroFilled(int64_t n, size_t width) {
   std::string s = std::to_string(n);
   if (s.size() < width) s.insert(0, width - s.size(), '0');
   return s;
-}
-
-std::vector<BasketRecord> SaleLines() {
-  dos::RecordFile basket;
-  std::vector<BasketRecord> lines;
-  if (!basket.Open(kBasket, BasketRecord::kSize)) return lines;
-  std::vector<uint8_t> bytes;
-  basket.ReadBlock(0, basket.Count(), bytes);
-  basket.Close();
-  for (size_t at = 0; at < bytes.size(); at += BasketRecord::kSize) {
-    BasketRecord line = Decode<BasketRecord>(Bytes(bytes).subspan(at, BasketRecord::kSize));
-    if (!IsCancelledLine(line)) lines.push_back(std::move(line));
-  }
-  return lines;
 }
 
 }  // namespace
@@ -118,19 +103,6 @@ int AppendBookings(dos::RecordFile& book, const BookingPlan& plan) {
   if (!block.empty()) book.AppendBlock(block);
   book.Sync();
   return static_cast<int>(block.size() / CashBookRecord::kSize);
-}
-
-bool BookBasket(std::string_view sign, std::string_view receiptNumber) {
-  dos::RecordFile book;
-  if (!OpenCashBook(book)) {
-    platform::WriteLn();
-    platform::WriteLn("VerkReports: Fehler bei der Dateierstellung [Cbase2.SDB]");
-    platform::WriteLn();
-    return false;
-  }
-  AppendBookings(book, PlanBookings(book, SaleLines(), sign, receiptNumber, platform::Now()));
-  book.Close();
-  return true;
 }
 
 void MarkBookingCancelled(CashBookRecord& record) {

@@ -15,12 +15,6 @@ namespace verkado {
 
 std::string MakeReceiptNumber();  // MomentStamp of the clock now
 
-// Appends one booking per basket line of "warenkrb.tmp" (cancelled marker
-// lines excepted) and flushes the cash book to disk before it returns.
-// False when the cash book could neither be opened nor created; the screen
-// message is shown then.
-bool BookBasket(std::string_view sign, std::string_view receiptNumber);
-
 // Opens "Cbase2.sdb" for update, creating it when missing. False when it can
 // be neither opened nor created; nothing is shown.
 bool OpenCashBook(dos::RecordFile& book);

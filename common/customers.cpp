@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/filenames.h"
+#include "common/record_fields.h"
+#include "common/record_scan.h"
 #include "common/rewrite.h"
 #include "common/texts.h"
 #include "platform/process_state.h"
@@ -16,7 +18,8 @@ namespace verkado {
 namespace {
 
 constexpr size_t kSize = CustomerRecord::kSize;
-constexpr size_t kLastNameOffset = 31;
+constexpr size_t kLastNameOffset = FieldOffset<CustomerRecord>("lastName");
+constexpr size_t kNumberOffset = FieldOffset<CustomerRecord>("number");
 constexpr size_t kLastNameMax = 20;
 constexpr std::string_view kSortScratch = files::kCustomerScratch;
 
@@ -26,8 +29,8 @@ std::string_view LastNameOf(const uint8_t* record) {
 }
 
 int32_t NumberOf(const uint8_t* record) {
-  const uint32_t n = uint32_t{record[0]} | uint32_t{record[1]} << 8 |
-                     uint32_t{record[2]} << 16 | uint32_t{record[3]} << 24;
+  const uint8_t* p = record + kNumberOffset;
+  const uint32_t n = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
   return static_cast<int32_t>(n);
 }
 
@@ -75,18 +78,6 @@ std::vector<uint8_t> InOrder(const std::vector<uint8_t>& bytes, const std::vecto
   return sorted;
 }
 
-constexpr int64_t kBlockRecords = 4096;  // about 1 MB per read, kept in cache
-
-// Runs `visit(first, bytes)` over records [from, to) block by block.
-template <class Visit>
-void ForEachBlock(dos::RecordFile& file, int64_t from, int64_t to, Visit visit) {
-  std::vector<uint8_t> block;
-  for (int64_t first = from; first < to; first += kBlockRecords) {
-    file.ReadBlock(first, std::min(kBlockRecords, to - first), block);
-    visit(first, block);
-  }
-}
-
 // Where a record named `name` goes among records [0, count) when they are
 // sorted: after every record whose name is not greater, as the pairwise
 // exchange moves it. -1 when they are not sorted.
@@ -94,20 +85,20 @@ int64_t InsertionPoint(dos::RecordFile& file, int64_t count, std::string_view na
   int64_t at = count;
   bool sorted = true;
   std::string previous;
-  ForEachBlock(file, 0, count, [&](int64_t first, const std::vector<uint8_t>& block) {
-    if (!sorted) return;
+  ForEachBlock(file, 0, count, [&](int64_t first, Bytes block) {
     std::string_view before = previous;
     for (size_t off = 0; off < block.size(); off += kSize) {
       const std::string_view here = LastNameOf(block.data() + off);
       const int64_t index = first + static_cast<int64_t>(off / kSize);
       if (index > 0 && before > here) {
         sorted = false;
-        return;
+        return false;
       }
       if (at == count && here > name) at = index;
       before = here;
     }
     previous = std::string(before);
+    return true;
   });
   return sorted ? at : -1;
 }
@@ -171,8 +162,7 @@ int64_t CopyWithInsertion(dos::RecordFile& file, int64_t count, std::span<const 
   const std::string_view name = LastNameOf(fresh.data());
   int64_t at = count;
   std::string previous;
-  ForEachBlock(file, 0, count, [&](int64_t first, const std::vector<uint8_t>& block) {
-    if (unsorted) return;
+  ForEachBlock(file, 0, count, [&](int64_t first, Bytes block) {
     std::string_view before = previous;
     size_t split = block.size();
     for (size_t off = 0; off < block.size(); off += kSize) {
@@ -180,7 +170,7 @@ int64_t CopyWithInsertion(dos::RecordFile& file, int64_t count, std::span<const 
       if ((first > 0 || off > 0) && before > here) {
         unsorted = true;
         out.failure = dos::DiskWriteError;  // drops the scratch file
-        return;
+        return false;
       }
       if (at == count && here > name) {
         at = first + static_cast<int64_t>(off / kSize);
@@ -189,12 +179,12 @@ int64_t CopyWithInsertion(dos::RecordFile& file, int64_t count, std::span<const 
       before = here;
     }
     previous = std::string(before);
-    const std::span<const uint8_t> all(block);
-    out.Append(all.first(split));
+    out.Append(block.first(split));
     if (split < block.size()) {
       out.Append(fresh);
-      out.Append(all.subspan(split));
+      out.Append(block.subspan(split));
     }
+    return true;
   });
   return at;
 }
@@ -231,16 +221,10 @@ int64_t AddCustomerSorted(const CustomerRecord& record, dos::RecordFile& file) {
 }
 
 int32_t NextCustomerNumber(dos::RecordFile& file) {
-  // Block by block: one read per few thousand records, a buffer that stays small.
-  constexpr int64_t kBlock = 4096;
-  std::vector<uint8_t> bytes;
   int64_t largest = 1000;
-  const int64_t n = file.Count();
-  for (int64_t first = 0; first < n; first += kBlock) {
-    file.ReadBlock(first, std::min(kBlock, n - first), bytes);
-    for (size_t off = 0; off + kSize <= bytes.size(); off += kSize)
-      largest = std::max<int64_t>(largest, NumberOf(bytes.data() + off));
-  }
+  ForEachRecord(file, [&](int64_t, Bytes record) {
+    largest = std::max<int64_t>(largest, NumberOf(record.data()));
+  });
   return static_cast<int32_t>(static_cast<uint32_t>(largest + 1));
 }
 

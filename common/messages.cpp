@@ -2,6 +2,7 @@
 #include "common/filenames.h"
 #include "common/messages.h"
 
+#include "common/record_fields.h"
 #include "common/rewrite.h"
 #include "common/texts.h"
 
@@ -9,7 +10,7 @@ namespace verkado {
 namespace {
 
 constexpr size_t kSize = MessageRecord::kSize;
-constexpr size_t kDeletedOffset = 71;
+constexpr size_t kDeletedOffset = FieldOffset<MessageRecord>("deleted");
 
 }  // namespace
 

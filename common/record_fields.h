@@ -3,6 +3,9 @@
 // A visitor offers operator()(name, field) for int16_t, int32_t, uint8_t,
 // bool and double (Real48), and operator()(name, text, N) for string[N].
 #pragma once
+#include <cstddef>
+#include <string_view>
+
 #include "common/records.h"
 
 namespace verkado {
@@ -128,6 +131,48 @@ template <class V> constexpr void Fields(SupplierRecord& r, V&& v) {
   v("directDial", r.directDial, 17);
   v("remark", r.remark, 59);
   v("customerNumber", r.customerNumber, 15);
+}
+
+// ---- Layouts computed from the field lists ----
+
+// Walks a field list adding up the bytes each field takes; stops counting at
+// the field named `wanted`, if any.
+struct FieldWalker {
+  std::string_view wanted;
+  size_t at = 0;
+  bool found = false;
+  constexpr void Take(const char* name, size_t size) {
+    if (found) return;
+    if (name == wanted) {
+      found = true;
+      return;
+    }
+    at += size;
+  }
+  constexpr void operator()(const char* name, const std::string&, size_t n) { Take(name, n + 1); }
+  constexpr void operator()(const char* name, const int16_t&) { Take(name, 2); }
+  constexpr void operator()(const char* name, const int32_t&) { Take(name, 4); }
+  constexpr void operator()(const char* name, const uint8_t&) { Take(name, 1); }
+  constexpr void operator()(const char* name, const bool&) { Take(name, 1); }
+  constexpr void operator()(const char* name, const double&) { Take(name, 6); }
+};
+
+// The bytes a record of type R takes on disk.
+template <class R> constexpr size_t LayoutSize() {
+  R r{};
+  FieldWalker w;
+  Fields(r, w);
+  return w.at;
+}
+
+// Where the field `name` starts in a record of type R. A name that is not in
+// the list does not compile where a constant is needed.
+template <class R> constexpr size_t FieldOffset(std::string_view name) {
+  R r{};
+  FieldWalker w{name};
+  Fields(r, w);
+  if (!w.found) throw "no such field";
+  return w.at;
 }
 
 }  // namespace verkado

@@ -12,25 +12,8 @@
 namespace verkado {
 namespace {
 
-// Adds up the bytes a field list takes, so the layouts are checked at
-// compile time against the sizes the files have.
-struct SizeCounter {
-  size_t total = 0;
-  constexpr void operator()(const char*, const std::string&, size_t n) { total += n + 1; }
-  constexpr void operator()(const char*, const int16_t&) { total += 2; }
-  constexpr void operator()(const char*, const int32_t&) { total += 4; }
-  constexpr void operator()(const char*, const uint8_t&) { total += 1; }
-  constexpr void operator()(const char*, const bool&) { total += 1; }
-  constexpr void operator()(const char*, const double&) { total += 6; }
-};
-
-template <class R> constexpr size_t LayoutSize() {
-  R r{};
-  SizeCounter c;
-  Fields(r, c);
-  return c.total;
-}
-
+// The layouts from the field lists, checked at compile time against the
+// sizes the files have.
 static_assert(LayoutSize<ArticleRecord>() == 102 && ArticleRecord::kSize == 102);
 static_assert(LayoutSize<BasketRecord>() == 68 && BasketRecord::kSize == 68);
 static_assert(LayoutSize<CashBookRecord>() == 110 && CashBookRecord::kSize == 110);
@@ -42,6 +25,13 @@ static_assert(LayoutSize<CustomerRecord>() == 269 && CustomerRecord::kSize == 26
 static_assert(LayoutSize<MessageRecord>() == 427 && MessageRecord::kSize == 427);
 static_assert(LayoutSize<ReportLineRecord>() == 76 && ReportLineRecord::kSize == 76);
 static_assert(LayoutSize<SupplierRecord>() == 376 && SupplierRecord::kSize == 376);
+// Offsets that byte-level readers take from the lists, pinned to the files.
+static_assert(FieldOffset<ArticleRecord>("name") == 16 && FieldOffset<ArticleRecord>("stock") == 55 &&
+              FieldOffset<ArticleRecord>("ordered") == 95);
+static_assert(FieldOffset<CashBookRecord>("amount") == 14 && FieldOffset<CashBookRecord>("text") == 24 &&
+              FieldOffset<CashBookRecord>("date") == 76);
+static_assert(FieldOffset<CustomerRecord>("lastName") == 31);
+static_assert(FieldOffset<MessageRecord>("deleted") == 71);
 
 struct Reader {
   Bytes in;

@@ -7,11 +7,11 @@
 
 #include "common/filenames.h"
 #include "common/log.h"
+#include "common/record_scan.h"
 
 namespace verkado {
 namespace {
 
-constexpr int64_t kBlockBytes = 1 << 20;  // about 1 MB per read of a copy
 
 RewriteResult Failed(RewriteStep step, int code) {
   RewriteResult r;
@@ -94,19 +94,15 @@ RewriteResult RewriteHeldFile(dos::RecordFile& file, std::string_view scratchNam
 
 void CopyRecords(dos::RecordFile& source, ScratchFile& out, const RecordFilter& drop) {
   const size_t size = source.RecordSize();
-  const int64_t count = source.Count();
-  const int64_t perBlock = std::max<int64_t>(1, kBlockBytes / static_cast<int64_t>(size));
-  std::vector<uint8_t> block;
   std::vector<uint8_t> kept;
-  for (int64_t first = 0; first < count; first += perBlock) {
-    source.ReadBlock(first, std::min(perBlock, count - first), block);
+  ForEachBlock(source, 0, source.Count(), [&](int64_t first, std::span<const uint8_t> block) {
     kept.clear();
     for (size_t at = 0; at < block.size(); at += size) {
-      const std::span<const uint8_t> record(block.data() + at, size);
+      const std::span<const uint8_t> record = block.subspan(at, size);
       if (!drop(first + static_cast<int64_t>(at / size), record)) kept.insert(kept.end(), record.begin(), record.end());
     }
     out.Append(kept);
-  }
+  });
 }
 
 bool RewriteRecordFile(dos::RecordFile& file, std::string_view scratchName, const ScratchWriter& write) {

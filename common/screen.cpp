@@ -76,23 +76,8 @@ AmountEntry AmountValue(std::optional<std::string> text) {
 }
 
 std::string ReadLineText(int x, int y, bool masked) {
-  platform::GotoXY(x, y);
-  std::string text;
-  for (;;) {
-    const unsigned char k = platform::ReadKey();
-    if (k == 0) {  // extended keys mean nothing here
-      platform::ReadKey();
-      continue;
-    }
-    KeyClick();
-    if (k >= 32) text += static_cast<char>(k);
-    ClearEditField(x, y, text);
-    if (k == key::Backspace) DropLast(text);
-    if (x + Length(text) > kLastEditColumn) DropLast(text);
-    platform::WriteAt(x, y, masked ? std::string(text.size(), '#') : text);
-    if (k == key::Enter) return text;
-    if (k == key::Esc) return std::string(1, static_cast<char>(key::Esc));
-  }
+  const LineEntry entry = EditLine(x, y, masked);
+  return entry.escaped ? std::string(1, static_cast<char>(key::Esc)) : entry.text;
 }
 
 void WriteField(int x, int y, std::string_view text, int width) {
@@ -123,25 +108,12 @@ bool FrameFits(int top, int left, int bottom, int right) {
   return top >= 1 && left >= 1 && bottom <= 24 && right <= 79 && top <= bottom && left <= right;
 }
 
-void DrawFrameLines(int top, int left, int bottom, int right, const FrameChars& c, bool shadow) {
-  for (int column = left + 1; column <= right - 1; ++column) {
-    SetColours(platform::Black, platform::LightGray);
-    platform::WriteAt(column, top, c.horizontal);
-    platform::WriteAt(column, bottom, c.horizontal);
-    if (shadow) {
-      SetColours(platform::White, platform::Black);
-      platform::WriteAt(column, bottom + 1, kLowerHalf);
-    }
-  }
-  for (int row = top + 1; row <= bottom - 1; ++row) {
-    SetColours(platform::Black, platform::LightGray);
-    platform::WriteAt(left, row, c.vertical);
-    platform::WriteAt(right, row, c.vertical);
-    if (shadow) {
-      platform::TextBackground(platform::Black);
-      platform::WriteAt(right + 1, row, " ");
-    }
-  }
+// The main frame's shadow along its bottom and right edges.
+void DrawFrameShadowLines(int top, int left, int bottom, int right) {
+  SetColours(platform::White, platform::Black);
+  for (int column = left + 1; column <= right - 1; ++column) platform::WriteAt(column, bottom + 1, kLowerHalf);
+  SetColours(platform::Black, platform::Black);
+  for (int row = top + 1; row <= bottom - 1; ++row) platform::WriteAt(right + 1, row, " ");
 }
 
 // The shadow's corner under and right of the frame.
@@ -185,6 +157,30 @@ std::int16_t EditNumber(int x, int y) {
   return static_cast<std::int16_t>(std::clamp(rounded, -32768.0, 32767.0));
 }
 
+LineEntry EditLine(int x, int y, bool masked) {
+  platform::GotoXY(x, y);
+  LineEntry entry;
+  std::string& text = entry.text;
+  for (;;) {
+    const unsigned char k = platform::ReadKey();
+    if (k == 0) {  // extended keys mean nothing here
+      platform::ReadKey();
+      continue;
+    }
+    KeyClick();
+    if (k >= 32) text += static_cast<char>(k);
+    ClearEditField(x, y, text);
+    if (k == key::Backspace) DropLast(text);
+    if (x + Length(text) > kLastEditColumn) DropLast(text);
+    platform::WriteAt(x, y, masked ? std::string(text.size(), '#') : text);
+    if (k == key::Enter) return entry;
+    if (k == key::Esc) {
+      entry.escaped = true;
+      return entry;
+    }
+  }
+}
+
 std::string EditText(int x, int y) { return ReadLineText(x, y, false); }
 std::string EditMasked(int x, int y) { return ReadLineText(x, y, true); }
 
@@ -224,15 +220,29 @@ void ShowFieldSelected(int x, int y, std::string_view text, int width, bool sele
 void DrawFrame(int top, int left, int bottom, int right, std::string_view style) {
   if (!FrameFits(top, left, bottom, right)) return;
   const bool isDouble = style == "d";
-  const FrameChars& c = isDouble ? kDoubleFrame : kSingleFrame;
   SetColours(platform::Black, platform::LightGray);
+  DrawOutline(top, left, bottom, right, isDouble);
+  if (isDouble) {
+    DrawShadowCorner(bottom, right);
+    DrawFrameShadowLines(top, left, bottom, right);
+  }
+  DrawScreenBorder();
+}
+
+void DrawOutline(int top, int left, int bottom, int right, bool isDouble) {
+  const FrameChars& c = isDouble ? kDoubleFrame : kSingleFrame;
   platform::WriteAt(left, top, c.topLeft);
   platform::WriteAt(right, top, c.topRight);
   platform::WriteAt(left, bottom, c.bottomLeft);
   platform::WriteAt(right, bottom, c.bottomRight);
-  if (isDouble) DrawShadowCorner(bottom, right);
-  DrawFrameLines(top, left, bottom, right, c, isDouble);
-  DrawScreenBorder();
+  for (int column = left + 1; column <= right - 1; ++column) {
+    platform::WriteAt(column, top, c.horizontal);
+    platform::WriteAt(column, bottom, c.horizontal);
+  }
+  for (int row = top + 1; row <= bottom - 1; ++row) {
+    platform::WriteAt(left, row, c.vertical);
+    platform::WriteAt(right, row, c.vertical);
+  }
 }
 
 void CursorOff() { platform::CursorOff(); }
@@ -243,6 +253,35 @@ void ClearRows10To20() {
   for (int row = 10; row <= 20; ++row) {
     platform::GotoXY(1, row);
     platform::ClrEol();
+  }
+}
+
+void ShowAlertBox(int bottom, std::initializer_list<std::string_view> lines) {
+  platform::TextBackground(platform::Red);
+  for (int row = 15; row <= bottom; ++row) platform::WriteAt(20, row, std::string(43, ' '));
+  platform::TextColor(platform::Yellow);
+  int row = 16;
+  for (const std::string_view line : lines) platform::WriteAt(23, row++, line);
+}
+
+void WaitForAnyKey() {
+  if (platform::ReadKey() == 0) platform::ReadKey();
+  KeyClick();
+}
+
+std::optional<int> ChooseListEntry(int count, const std::function<void(int top)>& draw) {
+  int top = 0;
+  for (;;) {
+    top = std::clamp(top, 0, count - 1);
+    draw(top);
+    const unsigned char k = platform::ReadKey();
+    if (k == key::Enter) return top;
+    if (k == key::Esc) return std::nullopt;
+    if (k == 0) {
+      const unsigned char scan = platform::ReadKey();
+      if (scan == key::Down) ++top;
+      if (scan == key::Up) --top;
+    }
   }
 }
 

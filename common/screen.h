@@ -2,6 +2,8 @@
 // cursor switching, clearing, whole-second waits and the large amount display.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +31,13 @@ AmountEntry EditAmountEntry(int x, int y);
 std::int16_t EditNumber(int x, int y);
 // Characters from 32 up; Esc gives the one-character text "\x1b".
 std::string EditText(int x, int y);
+// The line editor under the text inputs: printable keys, Backspace, held
+// left of column 74; an extended key is ignored whole. Ends at Enter or Esc.
+struct LineEntry {
+  std::string text;
+  bool escaped = false;
+};
+LineEntry EditLine(int x, int y, bool masked);
 // As EditText, but shows one "#" per character.
 std::string EditMasked(int x, int y);
 // Edits `initial` in a field of `width` cells; after Esc the result is the
@@ -43,12 +52,24 @@ void ShowFieldSelected(int x, int y, std::string_view text, int width, bool sele
 // The main screen's frame in screen coordinates; style "d" is double, any
 // other single. Leaves the one-cell window (80, 25) active.
 void DrawFrame(int top, int left, int bottom, int right, std::string_view style);
+// The outline alone, double or single, in the current colours and window;
+// every cell inside columns 1-79 and rows 1-24.
+void DrawOutline(int top, int left, int bottom, int right, bool isDouble);
 void CursorOff();
 void CursorOn();
 // Blue on light grey, then rows 10 to 20 of the window cleared.
 void ClearRows10To20();
 // Polls the clock until its seconds value is n further on.
 void WaitSeconds(int n);
+// The red alert box of the till's work window: rows 15 to `bottom` of
+// columns 20-62, its lines in yellow from row 16 on at column 23.
+void ShowAlertBox(int bottom, std::initializer_list<std::string_view> lines);
+// Waits for one key, both bytes of an extended one, and clicks.
+void WaitForAnyKey();
+// A list of `count` entries walked with the arrows: draw(top) shows it with
+// entry `top` chosen; Down and Up move it, held inside the list. Enter gives
+// that entry, Esc nothing; other keys are passed over.
+std::optional<int> ChooseListEntry(int count, const std::function<void(int top)>& draw);
 
 // --- Large amount display (top of the till's work window) ---
 // Builds the glyph tables; the till calls it at start, ShowAmountLarge

@@ -9,6 +9,7 @@
 
 #include "common/filenames.h"
 #include "common/log.h"
+#include "common/record_scan.h"
 #include "common/texts.h"
 #include "platform/console.h"
 #include "platform/process_state.h"
@@ -114,6 +115,12 @@ int64_t FindUserByName(dos::RecordFile& users, std::string_view typedName) {
 
 bool OpenTimeFile(dos::RecordFile& file) {
   return file.Open(kTimes, TimeRecord::kSize) || file.Create(kTimes, TimeRecord::kSize);
+}
+
+std::vector<std::string> UserNames(dos::RecordFile& users) {
+  std::vector<std::string> names;
+  ForEachRecord(users, [&](int64_t, Bytes record) { names.push_back(Decode<UserRecord>(record).name); });
+  return names;
 }
 
 dos::RecordFile& TurnoverFile() {

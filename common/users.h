@@ -33,6 +33,8 @@ bool UserNameMatches(const UserRecord& user, std::string_view typedName);
 bool UserCodeMatches(const UserRecord& user, std::string_view typedCode);
 // The index of the first user whose name matches, or -1.
 int64_t FindUserByName(dos::RecordFile& users, std::string_view typedName);
+// Every user's name, in file order.
+std::vector<std::string> UserNames(dos::RecordFile& users);
 
 // "Tbase.SDB", created empty when it cannot be opened; false when neither works.
 bool OpenTimeFile(dos::RecordFile& file);

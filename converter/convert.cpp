@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/record_scan.h"
 #include "common/records.h"
 #include "common/rewrite.h"
 #include "platform/files.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr size_t kOldSize = LegacyCashBookRecord::kSize;
 constexpr size_t kNewSize = CashBookRecord::kSize;
-constexpr int64_t kBlockRecords = 4096;
 
 }  // namespace
 
@@ -32,19 +32,14 @@ ConvertResult ConvertCashBook(int64_t* records, void (*started)(), int64_t* brok
   const int64_t tail = dos::FileSize(source.Path()) - count * static_cast<int64_t>(kOldSize);
   const auto write = [&](ScratchFile& out) {
     if (started) started();
-    std::vector<uint8_t> in;
     std::vector<uint8_t> converted;
-    for (int64_t first = 0; first < count; first += kBlockRecords) {
-      const int64_t n = std::min(kBlockRecords, count - first);
-      source.ReadBlock(first, n, in);
-      converted.resize(static_cast<size_t>(n) * kNewSize);
-      for (int64_t i = 0; i < n; ++i) {
-        const auto k = static_cast<size_t>(i);
-        ConvertLegacyBooking(std::span(in).subspan(k * kOldSize, kOldSize),
-                             std::span(converted).subspan(k * kNewSize, kNewSize));
-      }
+    ForEachBlock(source, 0, count, [&](int64_t, Bytes in) {
+      const size_t n = in.size() / kOldSize;
+      converted.resize(n * kNewSize);
+      for (size_t k = 0; k < n; ++k)
+        ConvertLegacyBooking(in.subspan(k * kOldSize, kOldSize), std::span(converted).subspan(k * kNewSize, kNewSize));
       out.Append(converted);
-    }
+    });
   };
   // The shared rewrite keeps the old cash book until the new one is whole; a
   // read error thrown half-way removes the scratch file as well.

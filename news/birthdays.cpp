@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/customers.h"
+#include "common/record_scan.h"
 #include "common/records.h"
 #include "common/texts.h"
 #include "news/message_file.h"
@@ -88,23 +89,13 @@ void AddBirthdayMessage(std::string_view recipient, std::string_view nameLine,
 }
 
 void BirthdayReminders(int days, std::string_view recipient, dos::RecordFile& customers) {
-  constexpr int64_t kBlock = 1024;  // records per read: a login stays quick with many customers
-  constexpr size_t kSize = CustomerRecord::kSize;
-  const int64_t count = customers.Count();
-  std::vector<uint8_t> block;
-  for (int64_t first = 0; first < count; first += kBlock) {
-    const int64_t n = std::min(kBlock, count - first);
-    customers.ReadBlock(first, n, block);
-    for (int64_t i = 0; i < n; ++i) {
-      const auto c = Decode<CustomerRecord>(Bytes(block.data() + static_cast<size_t>(i) * kSize, kSize));
-      // Day and month only, as typed: "7.3.1965" or an empty birthday never matches.
-      if (c.birthday.substr(0, 5) != DateInDays(static_cast<int16_t>(days)).substr(0, 5)) continue;
-      AddBirthdayMessage(recipient, c.firstName + " " + c.lastName, c.street,
-                         c.postcode + " " + c.city,
-                         "Kunde hat in " + std::to_string(days) + " Tagen Geburtstag (" +
-                             c.birthday + ")!");
-    }
-  }
+  ForEachRecord(customers, [&](int64_t, Bytes bytes) {
+    const auto c = Decode<CustomerRecord>(bytes);
+    // Day and month only, as typed: "7.3.1965" or an empty birthday never matches.
+    if (c.birthday.substr(0, 5) != DateInDays(static_cast<int16_t>(days)).substr(0, 5)) return;
+    AddBirthdayMessage(recipient, c.firstName + " " + c.lastName, c.street, c.postcode + " " + c.city,
+                       "Kunde hat in " + std::to_string(days) + " Tagen Geburtstag (" + c.birthday + ")!");
+  });
 }
 
 void BirthdayReminders(int days, std::string_view recipient) {

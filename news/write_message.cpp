@@ -8,7 +8,9 @@
 #include "common/filenames.h"
 #include "common/messages.h"
 #include "common/records.h"
+#include "common/screen.h"
 #include "common/texts.h"
+#include "common/users.h"
 #include "news/message_boxes.h"
 #include "news/message_file.h"
 #include "news/news.h"
@@ -25,18 +27,9 @@ constexpr int kLines = 5;
 constexpr int kFirstTextRow = 13;
 
 std::vector<std::string> ReadUserNames() {
-  std::vector<std::string> names;
   dos::RecordFile users;
-  if (!users.Open(files::kUsers, UserRecord::kSize)) return names;
-  std::vector<uint8_t> all;
-  const int64_t count = users.Count();
-  users.ReadBlock(0, count, all);
-  for (int64_t i = 0; i < count; ++i) {
-    const Bytes bytes(all.data() + static_cast<size_t>(i) * UserRecord::kSize, UserRecord::kSize);
-    names.push_back(Decode<UserRecord>(bytes).name);
-  }
-  users.Close();
-  return names;
+  if (!users.Open(files::kUsers, UserRecord::kSize)) return {};
+  return UserNames(users);
 }
 
 std::string ListName(const std::string& name) {
@@ -132,27 +125,9 @@ EditEnd EditLines(Editor& e) {
 std::string SelectRecipient() {
   const std::vector<std::string> names = ReadUserNames();
   if (names.empty()) return std::string(kEscText);  // nobody to write to
-  const int last = static_cast<int>(names.size()) - 1;
-  int top = 0;
-  std::string chosen;
-  for (;;) {
-    top = std::clamp(top, 0, last);
-    DrawRecipientList(names, top);
-    const unsigned char k = ReadKey();
-    if (k == key::Enter) {
-      chosen = names[static_cast<size_t>(top)].substr(0, 15);
-      break;
-    }
-    if (k == key::Esc) {
-      chosen = std::string(kEscText);
-      break;
-    }
-    if (k == 0) {
-      const unsigned char scan = ReadKey();
-      if (scan == key::Down) ++top;
-      if (scan == key::Up) --top;
-    }
-  }
+  const std::optional<int> entry = ChooseListEntry(static_cast<int>(names.size()),
+                                                   [&](int top) { DrawRecipientList(names, top); });
+  const std::string chosen = entry ? names[static_cast<size_t>(*entry)].substr(0, 15) : std::string(kEscText);
   TextColor(Yellow);
   TextBackground(Cyan);
   for (int row = 16; row <= 18; ++row) WriteAt(kListColumn, row, std::string(15, ' '));

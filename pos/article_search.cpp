@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "common/articles.h"
+#include "common/record_fields.h"
+#include "common/record_scan.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
@@ -20,8 +22,8 @@ namespace {
 
 constexpr int kNumberWidth = 15;
 constexpr int kNameWidth = 30;
-constexpr size_t kNumberOffset = 0;
-constexpr size_t kNameOffset = 16;
+constexpr size_t kNumberOffset = FieldOffset<ArticleRecord>("number");
+constexpr size_t kNameOffset = FieldOffset<ArticleRecord>("name");
 constexpr int kEntryColumn = 23;
 constexpr int kLastEntryColumn = 76;
 
@@ -73,14 +75,9 @@ void LoadCache(ArticleCache& c) {
   c.names.assign(c.count * kNameWidth, '\0');
   c.numberFirst.assign(c.count, '\0');
   c.nameFirst.assign(c.count, '\0');
-  constexpr int64_t kBlock = 8192;
-  std::vector<uint8_t> block;
-  for (size_t first = 0; first < c.count; first += kBlock) {
-    const int64_t n = std::min<int64_t>(kBlock, static_cast<int64_t>(c.count - first));
-    file.ReadBlock(static_cast<int64_t>(first), n, block);
-    for (int64_t k = 0; k < n; ++k)
-      StoreEntry(c, first + static_cast<size_t>(k), block.data() + k * ArticleRecord::kSize);
-  }
+  ForEachRecord(file, 0, static_cast<int64_t>(c.count), [&](int64_t index, Bytes record) {
+    StoreEntry(c, static_cast<size_t>(index), record.data());
+  });
   c.valid = true;
 }
 

@@ -67,12 +67,6 @@ char ScrollIndicator(int offset, size_t count) {
 
 }  // namespace
 
-std::vector<BasketRecord> SaleLines() {
-  std::vector<BasketRecord> lines = ReadBasket();
-  std::erase_if(lines, IsCancelledLine);
-  return lines;
-}
-
 void WriteDialogRow(int y, int fg, int bg, std::string_view text) {
   platform::GotoXY(1, y);
   platform::TextBackground(bg);

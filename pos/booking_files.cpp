@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/basket.h"
 #include "common/log.h"
 #include "common/settings.h"
 #include "common/texts.h"

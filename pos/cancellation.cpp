@@ -9,6 +9,7 @@
 #include "common/filenames.h"
 #include "common/log.h"
 #include "common/question.h"
+#include "common/record_scan.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
@@ -100,17 +101,9 @@ void HoldNotice(int hundredths) {
 
 std::vector<int64_t> BookingsOf(dos::RecordFile& book, std::string_view receipt) {
   std::vector<int64_t> found;
-  constexpr int64_t kBlock = 4096;
-  std::vector<uint8_t> block;
-  const int64_t n = book.Count();
-  for (int64_t first = 0; first < n; first += kBlock) {
-    const int64_t count = std::min(kBlock, n - first);
-    book.ReadBlock(first, count, block);
-    for (int64_t k = 0; k < count; ++k) {
-      const Bytes bytes(block.data() + k * CashBookRecord::kSize, CashBookRecord::kSize);
-      if (Decode<CashBookRecord>(bytes).receiptNumber == receipt) found.push_back(first + k);
-    }
-  }
+  ForEachRecord(book, [&](int64_t index, Bytes bytes) {
+    if (Decode<CashBookRecord>(bytes).receiptNumber == receipt) found.push_back(index);
+  });
   return found;
 }
 

@@ -11,6 +11,7 @@
 #include "common/customers.h"
 #include "common/log.h"
 #include "common/question.h"
+#include "common/record_scan.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
@@ -52,15 +53,10 @@ void TakeDiscountAndPayment() {
 void RefuseSale(const std::string& why) {
   LogEvent("008", "Verkauf nicht gebucht: CBASE2.SDB nicht beschreibbar", why);
   LogErrorText("FEHLER: Kassenbuch CBASE2.SDB nicht beschreibbar - Verkauf nicht gebucht (" + why + ")");
-  platform::TextBackground(platform::Red);
-  for (int row = 15; row <= 19; ++row) platform::WriteAt(20, row, std::string(43, ' '));
-  platform::TextColor(platform::Yellow);
-  platform::WriteAt(23, 16, "VERKAUF NICHT GEBUCHT! Das Kassen-");
-  platform::WriteAt(23, 17, "buch CBASE2.SDB ist nicht beschreib-");
-  platform::WriteAt(23, 18, "bar. Der Warenkorb bleibt. [Taste]");
+  ShowAlertBox(19, {"VERKAUF NICHT GEBUCHT! Das Kassen-", "buch CBASE2.SDB ist nicht beschreib-",
+                    "bar. Der Warenkorb bleibt. [Taste]"});
   AttentionTone();
-  if (platform::ReadKey() == 0) platform::ReadKey();
-  KeyClick();
+  WaitForAnyKey();
   session().receiptNumber.clear();
   session().redraw = true;
 }
@@ -145,10 +141,13 @@ bool FinishSale(dos::RecordFile& book) {
   if (!BookSale(book)) return false;
   st.redraw = true;
   if (s.druckfunktion || AskPrint()) {
-    if (st.staffPurchase)
+    if (st.staffPurchase) {
       PrintList();
-    else
-      PrintReceipt();
+    } else if (PrintReceipt()) {
+      // A receipt printed whole ends the sale's payment and number.
+      st.exactPayment = false;
+      st.receiptNumber.clear();
+    }
   }
   JournalPrinted();
   EndSaleJournal();
@@ -163,22 +162,13 @@ void MarkOrderedArticles() {
   for (const BasketRecord& line : SaleLines()) names.insert(line.name);
   const std::string& supplier = session().partner.supplierId;
   const uint64_t before = CurrentArticleGeneration();
-  dos::RecordFile& file = ArticleFile();
-  const int64_t count = file.Count();
-  constexpr int64_t kBlock = 4096;
-  std::vector<uint8_t> block;
-  for (int64_t first = 0; first < count; first += kBlock) {
-    const int64_t n = std::min(kBlock, count - first);
-    file.ReadBlock(first, n, block);
-    for (int64_t k = 0; k < n; ++k) {
-      const Bytes bytes(block.data() + k * ArticleRecord::kSize, ArticleRecord::kSize);
-      ArticleRecord article = Decode<ArticleRecord>(bytes);
-      if (!names.contains(article.name)) continue;
-      article.ordered = true;
-      article.supplierId = supplier;
-      WriteArticle(first + k, article);
-    }
-  }
+  ForEachRecord(ArticleFile(), [&](int64_t index, Bytes bytes) {
+    ArticleRecord article = Decode<ArticleRecord>(bytes);
+    if (!names.contains(article.name)) return;
+    article.ordered = true;
+    article.supplierId = supplier;
+    WriteArticle(index, article);
+  });
   NoteArticleWritten(before);
 }
 

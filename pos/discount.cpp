@@ -9,7 +9,6 @@
 #include "common/texts.h"
 #include "platform/console.h"
 #include "pos/sale.h"
-#include "pos/session.h"
 
 namespace verkado {
 namespace {
@@ -49,8 +48,7 @@ double PercentFromFinalPrice(double amount) {
   }
 }
 
-void Confirm(double amount, double percent) {
-  SessionState& st = session();
+DiscountAnswer Confirm(double amount, double percent) {
   const Settings& s = settings();
   const double result = amount - amount / 100 * percent;
   WriteDialogRow(3, platform::White, platform::Black, std::string(20, ' '));
@@ -59,21 +57,17 @@ void Confirm(double amount, double percent) {
   WriteDialogRow(4, platform::White, platform::Black, " Ist das OK? (J/N)  ");
   AttentionTone();
   if (ReadYesNo() == 'J') {
-    st.discountResult = result;
     LogEvent("003",
              AmountText(percent) + "% Rabatt gegeben auf " + AmountText(amount) + s.currencyText +
                  "=" + AmountText(result) + s.currencyText,
              "");
-    return;
+    return {result};
   }
   WriteDialogRow(4, platform::White, platform::Black, "KORREKTUR??? (J/N)  ");
-  if (ReadYesNo(false) == 'J')  // the correction question clicks no key
-    st.discountRetry = true;
-  else
-    st.discountResult = amount;
+  return {amount, ReadYesNo(false) == 'J'};  // the correction question clicks no key
 }
 
-void AskDiscount(double amount) {
+DiscountAnswer AskDiscount(double amount) {
   AlertRow("   Rabatt geben     ");
   double percent = ReadPercent();
   while (percent > settings().maximalrabatt) {
@@ -81,33 +75,28 @@ void AskDiscount(double amount) {
     percent = ReadPercent();
   }
   if (percent == 0) percent = PercentFromFinalPrice(amount);
-  if (percent <= 0) {
-    session().discountResult = amount;
-    return;
-  }
-  Confirm(amount, percent);
+  if (percent <= 0) return {amount};
+  return Confirm(amount, percent);
 }
 
 }  // namespace
 
-void DiscountDialog(double amount) {
-  SessionState& st = session();
+DiscountAnswer DiscountDialog(double amount) {
   ShowAmountLarge(amount);
-  st.discountResult = amount;
+  DiscountAnswer answer{amount};
   // An amount of 0 cannot be lowered: the dialogue has nothing to ask.
-  if (settings().rabatt && amount != 0) AskDiscount(amount);
+  if (settings().rabatt && amount != 0) answer = AskDiscount(amount);
   platform::TextColor(platform::White);
   platform::TextBackground(platform::Black);
+  return answer;
 }
 
 double RunDiscountLoop(double amount) {
-  SessionState& st = session();
-  do {
-    st.discountRetry = false;
-    DiscountDialog(amount);
+  for (;;) {
+    const DiscountAnswer answer = DiscountDialog(amount);
     ClearDialogArea();
-  } while (st.discountRetry);
-  return st.discountResult;
+    if (!answer.retry) return answer.price;
+  }
 }
 
 }  // namespace verkado

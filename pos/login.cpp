@@ -6,6 +6,7 @@
 
 #include "common/filenames.h"
 #include "common/log.h"
+#include "common/program.h"
 #include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
@@ -18,7 +19,6 @@
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
-#include "pos/startup.h"
 #include "pos/working_time.h"
 
 namespace verkado {
@@ -218,7 +218,8 @@ std::string_view ListArrow(int64_t top, int64_t count) {
   return "\x12";
 }
 
-void DrawUserList(dos::RecordFile& users, int64_t top, int64_t count) {
+void DrawUserList(const std::vector<std::string>& names, int64_t top) {
+  const auto count = static_cast<int64_t>(names.size());
   TextColor(White);
   TextBackground(Black);
   WriteAt(1, 3, "NAME :              ");
@@ -227,11 +228,9 @@ void DrawUserList(dos::RecordFile& users, int64_t top, int64_t count) {
   const int64_t bottom = std::min(top + 2, count - 1);
   TextColor(LightRed);
   WriteAt(20, 3, ListArrow(top, count));
-  std::vector<uint8_t> bytes(UserRecord::kSize);
   for (int64_t i = top; i <= bottom; ++i) {
-    users.Read(i, bytes);
     TextColor(i == top ? White : LightGray);
-    WriteAt(7, 3 + static_cast<int>(i - top), ListName(Decode<UserRecord>(bytes).name));
+    WriteAt(7, 3 + static_cast<int>(i - top), ListName(names[static_cast<size_t>(i)]));
   }
 }
 
@@ -248,24 +247,10 @@ std::string SelectUserName() {
     ShowUserListError();
     throw ProgramEnd{4};
   }
-  const int64_t count = users.Count();
-  int64_t top = 0;
-  for (;;) {
-    top = std::clamp<int64_t>(top, 0, count - 1);
-    DrawUserList(users, top, count);
-    const unsigned char key = ReadKey();
-    if (key == key::Enter) {
-      std::vector<uint8_t> bytes(UserRecord::kSize);
-      users.Read(top, bytes);
-      return Decode<UserRecord>(bytes).name.substr(0, 15);
-    }
-    if (key == key::Esc) return std::string(kEscText);
-    if (key == 0) {
-      const unsigned char scan = ReadKey();
-      if (scan == key::Down) ++top;
-      if (scan == key::Up) --top;
-    }
-  }
+  const std::vector<std::string> names = UserNames(users);
+  const std::optional<int> entry =
+      ChooseListEntry(static_cast<int>(names.size()), [&](int top) { DrawUserList(names, top); });
+  return entry ? names[static_cast<size_t>(*entry)].substr(0, 15) : std::string(kEscText);
 }
 
 void Login() {

@@ -7,6 +7,7 @@
 #include "common/basket.h"
 #include "common/filenames.h"
 #include "common/log.h"
+#include "common/question.h"
 #include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"

@@ -1,8 +1,6 @@
 // The sale cycles of the till and the key loop of its entry line.
 #pragma once
 
-#include "common/question.h"
-
 namespace verkado {
 
 void MainLoop();

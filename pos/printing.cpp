@@ -1,6 +1,7 @@
 // The till's documents: the document head, and the order and delivery-note list.
 #include <string>
 
+#include "common/basket.h"
 #include "common/log.h"
 #include "common/printer.h"
 #include "common/screen.h"
@@ -51,7 +52,7 @@ std::string QuantityText(int quantity) { return PadLeft(std::to_string(quantity)
 bool IsPageEnd(size_t lineNumber) { return lineNumber > 25 && (lineNumber - 1) % 25 == 0; }
 
 bool PrintHeader() {
-  SessionState& st = session();
+  const SessionState& st = session();
   while (!PrintLine("")) {
     if (!AskPrinterRetry("IST AN " + settings().druckerport +
                              " EIN DRUCKER ANGESCHLOSSEN? IST ER BEREIT? [RETURN] / [ESC]",

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/basket.h"
 #include "common/log.h"
 #include "common/settings.h"
 #include "common/texts.h"
@@ -90,7 +91,7 @@ void PrintTotals() {
 }
 
 void PrintPayment(const ReceiptSums& sums) {
-  SessionState& st = session();
+  const SessionState& st = session();
   const Settings& s = settings();
   const bool dm = s.betrag == Currency::DM;
   const std::string high = RateText(s.highmwst) + " Mwst.=" + Amount7(sums.vatHigh);
@@ -106,7 +107,6 @@ void PrintPayment(const ReceiptSums& sums) {
     PrintLine(high + std::string(31, ' ') + "Gegeben    :" + Amount7(st.amountPaid));
     PrintLine(low + std::string(31, ' ') + "Wechselgeld:" + Amount7(st.change));
   }
-  st.exactPayment = false;
 }
 
 void PrintClosing() {
@@ -121,13 +121,13 @@ void PrintClosing() {
 
 }  // namespace
 
-void PrintReceipt() {
-  SessionState& st = session();
-  if (!OpenPrinter()) return;
+bool PrintReceipt() {
+  const SessionState& st = session();
+  if (!OpenPrinter()) return false;
   ReceiptSums sums;
   if (!PrintHeader() || !PrintLines(sums)) {
     ClosePrinter();
-    return;
+    return false;
   }
   ScaleVatToAmountDue(sums);
   PrintTotals();
@@ -135,7 +135,7 @@ void PrintReceipt() {
   PrintClosing();
   LogEvent("006", "Beleg " + st.receiptNumber + " gedruckt, Korb leer", "");
   ClosePrinter();
-  st.receiptNumber.clear();
+  return true;
 }
 
 }  // namespace verkado

@@ -10,10 +10,9 @@
 #include "common/cashbook.h"
 #include "common/filenames.h"
 #include "common/log.h"
+#include "common/question.h"
 #include "common/screen.h"
-#include "platform/console.h"
 #include "platform/files.h"
-#include "pos/main_loop.h"
 #include "pos/sale.h"
 #include "pos/sale_journal.h"
 #include "pos/session.h"
@@ -24,19 +23,8 @@ namespace {
 using namespace platform;
 
 void ShowBox(std::string_view row1, std::string_view row2, std::string_view row3) {
-  TextBackground(Red);
-  for (int row = 15; row <= 20; ++row) WriteAt(20, row, std::string(43, ' '));
-  TextColor(Yellow);
-  WriteAt(23, 16, "UNTERBROCHENER VERKAUF!");
-  WriteAt(23, 17, row1);
-  WriteAt(23, 18, row2);
-  WriteAt(23, 19, row3);
+  ShowAlertBox(20, {"UNTERBROCHENER VERKAUF!", row1, row2, row3});
   AttentionTone();
-}
-
-void WaitForAnyKey() {
-  if (ReadKey() == 0) ReadKey();
-  KeyClick();
 }
 
 int GiveBackStock(const std::vector<StockChange>& changes) {

@@ -22,7 +22,12 @@ bool Checkout();
 
 // Article entry and the basket.
 void AddArticleToBasket();          // the handler of mode "Kasse"
-void DiscountDialog(double amount); // leaves session().discountResult, may set discountRetry
+// One round of the discount dialogue: the price to charge, or a correction asked for.
+struct DiscountAnswer {
+  double price = 0;
+  bool retry = false;
+};
+DiscountAnswer DiscountDialog(double amount);
 double RunDiscountLoop(double amount);  // repeats the dialogue while a correction is asked for
 
 // Checkout steps.
@@ -32,7 +37,8 @@ void WriteBookingFiles();
 
 // Documents.
 bool PrintHeader();
-void PrintReceipt();
+// True when the receipt was printed whole; the session is left as it was.
+bool PrintReceipt();
 void PrintList();
 
 // The article handler of the modes other than "Kasse", and the customer search.
@@ -42,8 +48,6 @@ void SearchCustomer(const std::string& text);  // "#KD" entries, text after "#KD
 using CustomerSearchHook = void (*)(const std::string& number);
 void SetCustomerSearch(CustomerSearchHook hook);
 
-// The lines of the basket file, newest first, without cancelled ("- Storno -") lines.
-std::vector<BasketRecord> SaleLines();
 
 // The article master kept in memory for the live search; it follows the
 // master's generation (common/articles). The sale's own writes tell it what

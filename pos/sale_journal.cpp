@@ -1,5 +1,31 @@
 // The sale journal: one sealed text line per entry, each flushed before the
 // change it announces, so the last line is the only one a crash can tear.
+//
+// "VERKAUF.JNL" is a text file (CR LF). Each line is its fields separated by
+// ";", then ";" and the seal: the FNV-1a hash of everything before that last
+// ";" as eight lower-case hex digits. Reading stops at the first line whose
+// seal does not match. Texts and records are hex (two lower-case digits a
+// byte, records as their file bytes), numbers decimal, amounts "%.17g".
+//
+// | type | fields after the type                      | written                                   |
+// |------|--------------------------------------------|-------------------------------------------|
+// | S    | number, name (hex); stock before; after    | before each stock change in mode "Kasse"  |
+// | B    | first booking index; bookings (hex records)| start of the checkout plan                |
+// | F    | path, shown name, kind, failure text (hex);| one per booking file of the plan          |
+// |      |   size before; text to append (hex)        |                                           |
+// | K    | customer record index (-1 none)            | in the plan                               |
+// | k    | index; record before; after (hex)          | customer record change of the plan        |
+// | u    | index; record before; after (hex)          | turnover record change of the plan        |
+// | R    | receipt number (hex); sale total; discount | the receipt's copy, last line of the plan |
+// |      |   amount; discount percent; paid; change;  |                                           |
+// |      |   exact payment, staff purchase (0/1);     |                                           |
+// |      |   address lines 1-4, customer number text  |                                           |
+// |      |   (hex); basket lines (hex records);       |                                           |
+// |      |   customer number; seller number, date,    |                                           |
+// |      |   advertising lines 1-3 (hex); a journal   |                                           |
+// |      |   of an older till ends at the lines       |                                           |
+// | E    | -                                          | flushed on its own: the plan counts       |
+// | P    | -                                          | the receipt was printed                   |
 #include "pos/sale_journal.h"
 
 #include <algorithm>

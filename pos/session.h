@@ -66,8 +66,6 @@ struct SessionState {
   double change = 0;
   double discountAmount = 0;         // total before discount - amount due
   bool exactPayment = false;         // the first payment entry was 0
-  double discountResult = 0;         // left by the discount dialogue
-  bool discountRetry = false;        // the cashier asked for a correction
   std::string receiptNumber;
   std::string documentDate;          // a reprinted document's own date; empty: today
   bool basketNotEmpty = false;

@@ -9,13 +9,13 @@
 #include "common/basket.h"
 #include "common/handover.h"
 #include "common/log.h"
+#include "common/question.h"
 #include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/users.h"
 #include "platform/console.h"
 #include "pos/login.h"
-#include "pos/main_loop.h"
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/sale_journal.h"
@@ -29,12 +29,8 @@ namespace {
 using namespace platform;
 
 void ShowEndQuestion() {
-  TextBackground(Red);
-  for (int row = 15; row <= 19; ++row) WriteAt(20, row, std::string(43, ' '));
-  TextColor(Yellow);
-  WriteAt(23, 16, "IM WARENKORB BEFINDEN SICH ARTIKEL! ");
-  WriteAt(23, 17, "M\x94" "chten Sie diese wirklich verwerfen");
-  WriteAt(23, 18, "und das Programm beenden?   (J/N)   ");
+  ShowAlertBox(19, {"IM WARENKORB BEFINDEN SICH ARTIKEL! ", "M\x94" "chten Sie diese wirklich verwerfen",
+                    "und das Programm beenden?   (J/N)   "});
 }
 
 void ShowEndingNotice() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/filenames.h"
+#include "common/record_scan.h"
 #include "common/records.h"
 #include "common/reportstore.h"
 #include "common/texts.h"
@@ -20,7 +21,6 @@
 namespace verkado {
 namespace {
 
-constexpr int64_t kChunkRecords = 8192;  // under a megabyte, reused: no fresh pages per block
 constexpr size_t kLinesPerWrite = 8192;
 
 const std::string kProductHeader = "PRODUKT" + std::string(40, ' ') + "Preis netto  Preis incl.Mwst";
@@ -57,13 +57,10 @@ class Document {
 template <class Each> void CopyAndScan(dos::RecordFile& cash, Each each) {
   dos::RecordFile copy;
   const bool copying = copy.CreateNew(files::kCashBookReport, CashBookRecord::kSize, 0644);
-  std::vector<uint8_t> block;
-  const int64_t count = cash.Count();
-  for (int64_t first = 0; first < count; first += kChunkRecords) {
-    cash.ReadBlock(first, std::min(kChunkRecords, count - first), block);
+  ForEachBlock(cash, 0, cash.Count(), [&](int64_t, Bytes block) {
     if (copying) copy.AppendBlock(block);
     for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) each(BookingBytes{block.data() + at});
-  }
+  });
   if (copying) copy.Close();
 }
 

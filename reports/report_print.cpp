@@ -6,6 +6,7 @@
 
 #include "common/filenames.h"
 #include "common/printer.h"
+#include "common/record_scan.h"
 #include "common/records.h"
 #include "common/reportstore.h"
 #include "platform/console.h"
@@ -16,7 +17,6 @@ namespace verkado {
 namespace {
 
 constexpr int kLinesPerPage = 59;
-constexpr int64_t kBlockLines = 4096;
 constexpr std::string_view kNotReady = "Bitte machen Sie den Drucker an LPT1 bereit! (Return=OK / ESC=Abbruch)";
 
 // A line the device refused is offered again until it takes it or the user
@@ -30,21 +30,16 @@ bool Print(std::string_view text) {
 bool PrintStore(dos::RecordFile& store) {
   int page = 1;
   int counter = 0;
-  std::vector<uint8_t> block;
-  const int64_t count = store.Count();
-  for (int64_t first = 0; first < count; first += kBlockLines) {
-    const int64_t n = std::min(kBlockLines, count - first);
-    store.ReadBlock(first, n, block);
-    for (int64_t i = 0; i < n; ++i) {
-      const Bytes record(block.data() + i * ReportLineRecord::kSize, ReportLineRecord::kSize);
-      if (!Print(Decode<ReportLineRecord>(record).text)) return false;
-      if (++counter < kLinesPerPage) continue;
-      ++page;
-      counter = 0;
-      if (!Print("\x0c") || !Print("VerkReport               Seite " + std::to_string(page))) return false;
-    }
-  }
-  return true;
+  bool printed = true;
+  ForEachRecord(store, [&](int64_t, Bytes record) {
+    printed = Print(Decode<ReportLineRecord>(record).text);
+    if (!printed || ++counter < kLinesPerPage) return printed;
+    ++page;
+    counter = 0;
+    printed = Print("\x0c") && Print("VerkReport               Seite " + std::to_string(page));
+    return printed;
+  });
+  return printed;
 }
 
 }  // namespace

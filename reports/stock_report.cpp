@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/filenames.h"
+#include "common/record_scan.h"
 #include "common/records.h"
 #include "common/reportstore.h"
 #include "common/screen.h"
@@ -15,8 +16,6 @@
 
 namespace verkado {
 namespace {
-
-constexpr int64_t kBlockRecords = 8192;
 
 // The failure message stays until the user has read it: the viewer that
 // follows would draw over it at once.
@@ -71,11 +70,9 @@ struct Sale {
 // searched from the end of the cash book and stopped once all are found.
 void FindLatestSales(dos::RecordFile& cash, const TextIndex& wanted, std::vector<Sale>& latest) {
   size_t open = wanted.Size();
-  std::vector<uint8_t> block;
-  for (int64_t end = cash.Count(); end > 0 && open > 0;) {
-    const int64_t first = std::max<int64_t>(0, end - kBlockRecords);
-    cash.ReadBlock(first, end - first, block);
-    for (int64_t i = end - first; i-- > 0 && open > 0;) {
+  if (open == 0) return;
+  ForEachBlockFromEnd(cash, [&](int64_t, Bytes block) {
+    for (size_t i = block.size() / CashBookRecord::kSize; i-- > 0 && open > 0;) {
       const BookingBytes booking{block.data() + i * CashBookRecord::kSize};
       const int64_t name = wanted.Find(booking.Text());
       if (name == TextIndex::kMissing) continue;
@@ -84,8 +81,8 @@ void FindLatestSales(dos::RecordFile& cash, const TextIndex& wanted, std::vector
       sale = {std::string(booking.Date()), booking.Quantity(), true};
       --open;
     }
-    end = first;
-  }
+    return open > 0;
+  });
 }
 
 std::string Cut(std::string text) {

@@ -1,6 +1,7 @@
 // The CSV exports: column layouts per record type and the one export loop,
 // which reads and writes in blocks so that large files go at disk speed.
 #include "common/filenames.h"
+#include "common/record_scan.h"
 #include "setup/csv_export.h"
 
 #include <algorithm>
@@ -85,8 +86,6 @@ const ExportFiles& FilesOf(ExportKind kind) {
 
 namespace {
 
-constexpr int64_t kBlockRecords = 4096;
-
 std::string LineOf(ExportKind kind, Bytes bytes) {
   switch (kind) {
     case ExportKind::Articles: return ArticleLine(Decode<ArticleRecord>(bytes));
@@ -114,20 +113,16 @@ bool RunExport(ExportKind kind, const ExportProgress& progress, int64_t* records
   if (progress.started) progress.started();
 
   const int64_t total = source.Count();
-  std::vector<uint8_t> in;
   std::string out;
-  for (int64_t first = 0; first < total; first += kBlockRecords) {
-    const int64_t n = std::min(kBlockRecords, total - first);
-    source.ReadBlock(first, n, in);
+  ForEachBlock(source, 0, total, [&](int64_t first, Bytes in) {
     out.clear();
-    for (int64_t i = 0; i < n; ++i) {
-      out += LineOf(kind, Bytes(in).subspan(static_cast<size_t>(i) * files.recordSize,
-                                            files.recordSize));
+    for (size_t at = 0; at + files.recordSize <= in.size(); at += files.recordSize) {
+      out += LineOf(kind, in.subspan(at, files.recordSize));
       out += "\r\n";
-      if (progress.step) progress.step(first + i + 1, total);
+      if (progress.step) progress.step(first + static_cast<int64_t>(at / files.recordSize) + 1, total);
     }
     target.Write(out);
-  }
+  });
   target.Close();
   source.Close();
   if (records) *records = total;

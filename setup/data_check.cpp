@@ -3,17 +3,18 @@
 
 #include <string>
 
+#include "common/records.h"
 #include "platform/files.h"
 
 namespace verkado {
 
 std::span<const CheckedFile> CheckedFiles() {
   static const CheckedFile files[] = {
-      {4, "ABASE.SDB", "Artikeldatenbank", "ABASE.SDB", 102},
-      {5, "KUNDEN.SDB", "Kundendatenbank", "kunden.sdb", 269},
-      {6, "USRDAT.SDB", "Benutzerdatenbank", "usrdat.SDB", 58},
-      {7, "CBASE2.SDB", "Kassendatenbank", "CBASE2.sdb", 110},
-      {8, "LBASE.SDB", "Lieferantendatenbank", "LBASE.SDB", 376},
+      {4, "ABASE.SDB", "Artikeldatenbank", "ABASE.SDB", ArticleRecord::kSize},
+      {5, "KUNDEN.SDB", "Kundendatenbank", "kunden.sdb", CustomerRecord::kSize},
+      {6, "USRDAT.SDB", "Benutzerdatenbank", "usrdat.SDB", UserRecord::kSize},
+      {7, "CBASE2.SDB", "Kassendatenbank", "CBASE2.sdb", CashBookRecord::kSize},
+      {8, "LBASE.SDB", "Lieferantendatenbank", "LBASE.SDB", SupplierRecord::kSize},
       {9, "IMPRODUK.CSV", "Artikeldaten Importdatei", "improduk.csv", 0},
       {10, "EXPRODUK.CSV", "Artikeldaten Exportdatei", "exproduk.csv", 0},
       {11, "EXKASSE.CSV", "Kassenbuch Exportdatei", "exkasse.csv", 0},

@@ -19,12 +19,6 @@ constexpr int kNumberTextLength = 6;
 constexpr int kBarFirstColumn = 35;
 constexpr int kBarCells = 20;  // columns 35 to 55: one more cell than steps
 
-struct BoxChars {
-  char topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
-};
-constexpr BoxChars kDoubleBox{'\xc9', '\xbb', '\xc8', '\xbc', '\xcd', '\xba'};
-constexpr BoxChars kSingleBox{'\xda', '\xbf', '\xc0', '\xd9', '\xc4', '\xb3'};
-
 bool BoxFits(int top, int left, int bottom, int right) {
   return top <= 24 && bottom <= 24 && left <= 79 && right <= 79 && top >= 1 && left >= 1 &&
          bottom >= 1 && right >= 1 && top <= bottom && left <= right;
@@ -74,21 +68,9 @@ void DrawBox(int top, int left, int bottom, int right, char style) {
   const WindowRect old = CurrentWindow();
   Window(1, 1, kScreenWidth, kScreenHeight);
   const bool isDouble = style == 'd';
-  const BoxChars& c = isDouble ? kDoubleBox : kSingleBox;
   TextColor(Black);
   TextBackground(LightGray);
-  PutAt(left, top, c.topLeft);
-  PutAt(right, top, c.topRight);
-  PutAt(left, bottom, c.bottomLeft);
-  PutAt(right, bottom, c.bottomRight);
-  for (int column = left + 1; column <= right - 1; ++column) {
-    PutAt(column, top, c.horizontal);
-    PutAt(column, bottom, c.horizontal);
-  }
-  for (int row = top + 1; row <= bottom - 1; ++row) {
-    PutAt(left, row, c.vertical);
-    PutAt(right, row, c.vertical);
-  }
+  DrawOutline(top, left, bottom, right, isDouble);
   if (isDouble) DrawBoxShadow(top, left, bottom, right);
   TextColor(Black);
   TextBackground(LightGray);
@@ -97,23 +79,9 @@ void DrawBox(int top, int left, int bottom, int right, char style) {
 
 const std::string& ReadLineField(int x, int y) {
   SetupInput& in = setupInput();
-  in.fieldText.clear();
-  GotoXY(x, y);
-  for (;;) {
-    const unsigned char key = ReadKey();
-    if (key == 0) {
-      ReadKey();  // an extended key is ignored whole
-      continue;
-    }
-    KeyClick();
-    if (key >= 32) in.fieldText += static_cast<char>(key);
-    RedrawField(x, y, in.fieldText, key, false);
-    if (key == key::Enter) break;
-    if (key == key::Esc) {
-      in.fieldCancelled = true;
-      break;
-    }
-  }
+  LineEntry entry = EditLine(x, y, false);
+  in.fieldText = std::move(entry.text);
+  if (entry.escaped) in.fieldCancelled = true;
   return in.fieldText;
 }
 

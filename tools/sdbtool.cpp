@@ -14,6 +14,7 @@
 
 #include "common/real48.h"
 #include "common/record_fields.h"
+#include "common/record_scan.h"
 #include "common/records.h"
 #include "common/rewrite.h"
 #include "common/users.h"
@@ -323,22 +324,18 @@ template <class R> int Dump(const std::string& file) {
     return dos::LastIoCode() != 0 ? dos::LastIoCode() : 2;
   }
   const int64_t count = f.Count();
-  constexpr int64_t kBlock = 8192;
-  std::vector<uint8_t> block;
   std::string out;
-  for (int64_t first = 0; first < count; first += kBlock) {
-    const int64_t n = std::min(kBlock, count - first);
-    f.ReadBlock(first, n, block);
+  verkado::ForEachBlock(f, 0, count, [&](int64_t, Bytes block) {
     out.clear();
-    for (int64_t i = 0; i < n; ++i) {
-      R record = verkado::Decode<R>(Bytes(block).subspan(static_cast<size_t>(i) * R::kSize, R::kSize));
+    for (size_t at = 0; at + R::kSize <= block.size(); at += R::kSize) {
+      R record = verkado::Decode<R>(block.subspan(at, R::kSize));
       JsonWriter w;
       verkado::Fields(record, w);
       out += w.out;
       out += "}\n";
     }
     std::cout << out;
-  }
+  });
   const int64_t rest = dos::FileSize(file) - count * static_cast<int64_t>(R::kSize);
   if (rest > 0) {
     std::cout.flush();

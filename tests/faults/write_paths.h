@@ -20,6 +20,7 @@
 #include "common/rewrite.h"
 #include "common/suppliers.h"
 #include "platform/clock.h"
+#include "tests/support/book_sale.h"
 #include "tests/support/temp_dir.h"
 
 namespace verkado::faults_test {
@@ -162,9 +163,9 @@ inline std::vector<WritePath> AllWritePaths() {
                    [] { BasketFile().Open("warenkrb.tmp", BasketRecord::kSize); },
                    [] { return RemoveCancelledLines(); }});
   paths.push_back({"BookSale", {{"WARENKRB.TMP", cancelled}, {"CBASE2.SDB", book}}, "CBASE2.SDB", "", nothing,
-                   [] { return BookBasket("MEIER", "2001030410203000"); }});
+                   [] { return testing::BookSale("MEIER", "2001030410203000"); }});
   paths.push_back({"BookFirstSale", {{"WARENKRB.TMP", basket}}, "CBASE2.SDB", "", nothing,
-                   [] { return BookBasket("MEIER", "2001030410203000"); }});
+                   [] { return testing::BookSale("MEIER", "2001030410203000"); }});
   paths.push_back({"CancellationMark", {{"CBASE2.SDB", book}}, "CBASE2.SDB", "",
                    [] { OpenHeld("CBASE2.SDB", CashBookRecord::kSize); },
                    [] {

@@ -10,6 +10,7 @@
 #include "common/users.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "tests/support/book_sale.h"
 #include "tests/support/temp_dir.h"
 
 namespace verkado {
@@ -90,7 +91,7 @@ TEST(BookingSequence, FirstEightCharactersAsNumber) {
 TEST_F(ClockedDir, FirstBookingEver) {
   SetClock(2000);
   Basket({"Brot"});
-  ASSERT_TRUE(BookBasket("MEIER", "0703050915072000"));
+  ASSERT_TRUE(testing::BookSale("MEIER", "0703050915072000"));
   const auto b = Bookings();
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(b[0].bookingNumber, "00000000/2000");
@@ -107,7 +108,7 @@ TEST_F(ClockedDir, NumbersContinueNewestLineFirst) {
   SetClock(2000);
   Book("00000041/2000");
   Basket({"eins", "zwei", "drei"});
-  ASSERT_TRUE(BookBasket("MEIER", "R"));
+  ASSERT_TRUE(testing::BookSale("MEIER", "R"));
   const auto b = Bookings();
   ASSERT_EQ(b.size(), 4u);
   const char* numbers[] = {"00000042/2000", "00000043/2000", "00000044/2000"};
@@ -136,7 +137,7 @@ TEST_F(ClockedDir, YearChangeAndEarlyClock) {
     if (c.last != nullptr) Book(c.last);
     SetClock(c.year);
     Basket({"x"});
-    ASSERT_TRUE(BookBasket("A", "R"));
+    ASSERT_TRUE(testing::BookSale("A", "R"));
     EXPECT_EQ(Bookings().back().bookingNumber, c.expected) << (c.last ? c.last : "new");
   }
   EXPECT_EQ(Bookings().back().date, "15.07.2000");
@@ -148,7 +149,7 @@ TEST_F(ClockedDir, CancelledMarkerLinesAreNotBooked) {
   ASSERT_TRUE(BasketFile().Open("warenkrb.tmp", 68));
   MarkLineCancelled(1);
   BasketFile().Close();
-  ASSERT_TRUE(BookBasket("A", "R"));
+  ASSERT_TRUE(testing::BookSale("A", "R"));
   const auto b = Bookings();
   ASSERT_EQ(b.size(), 2u);
   EXPECT_EQ(b[0].text, "c");
@@ -161,10 +162,8 @@ TEST_F(ClockedDir, CashBookNotCreatable) {
   Basket({"a"});
   fs::create_directory("CBASE2.SDB");
   platform::headless::Reset();
-  EXPECT_FALSE(BookBasket("A", "R"));
-  EXPECT_EQ(platform::RowText(1), std::string(80, ' '));
-  EXPECT_EQ(platform::RowText(2), Padded("VerkReports: Fehler bei der Dateierstellung [Cbase2.SDB]"));
-  EXPECT_EQ(platform::WhereY(), 4);
+  EXPECT_FALSE(testing::BookSale("A", "R"));
+  EXPECT_EQ(platform::RowText(2), std::string(80, ' '));  // the cash book's unit says nothing itself
   EXPECT_TRUE(Bookings().empty());
 }
 
