@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/shop_lock.h"
 #include "platform/sound.h"
 #include "pos/login.h"
 #include "pos/main_loop.h"
@@ -73,6 +74,7 @@ void ClearWholeScreen() {
 }
 
 void RunTill(std::span<const std::string> args) {
+  platform::ShopLock shopLock;  // held until the till ends, however it ends
   SessionState& st = session();
   Settings& s = settings();
   ClearWholeScreen();
@@ -86,6 +88,7 @@ void RunTill(std::span<const std::string> args) {
     ShowVersionScreen();
     throw ProgramEnd{0};
   }
+  LockShopOrEnd(shopLock, "Verkado");
   SetStartValues();
   ApplyArguments(args);
   ReadConfiguration();

@@ -5,10 +5,12 @@
 #include "common/articles.h"
 #include "common/filenames.h"
 #include "common/handover.h"
+#include "common/program.h"
 #include "common/records.h"
 #include "common/users.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/shop_lock.h"
 #include "setup/setup.h"
 #include "setup/setup_screen.h"
 
@@ -73,6 +75,8 @@ void LeaveSetup() {
 }
 
 int RunSetup(std::span<const std::string> args) {
+  platform::ShopLock shopLock;  // held until setup ends, however it ends
+  LockShopOrEnd(shopLock, "setup");
   OpenSetupFiles();
   if (!MasterHandedOver(args) && !IdentifyMaster()) {
     Window(1, 1, kScreenWidth, kScreenHeight);
