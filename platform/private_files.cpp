@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "platform/files.h"
@@ -60,6 +62,25 @@ bool ReadPrivateFile(std::string_view name, std::string& content, size_t maxSize
   if (!ReadAll(file.fd, bytes)) return false;
   content.assign(bytes.begin(), bytes.end());
   return true;
+}
+
+bool ReadSecretLine(std::string& line) {
+  termios saved {};
+  const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  line.clear();
+  int c = 0;
+  while ((c = std::getchar()) != EOF && c != '\n') line += static_cast<char>(c);
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputc('\n', stderr);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return c != EOF || !line.empty();
 }
 
 }  // namespace platform

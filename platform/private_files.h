@@ -1,5 +1,5 @@
 // Small files only their owner may read or write: random bytes from the
-// system and the files that carry them.
+// system and the files that carry them; a secret read from the user.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -17,5 +17,9 @@ bool WritePrivateFile(std::string_view name, std::string_view content);
 // current user that nobody else may read or write, and at most `maxSize`
 // bytes long; false otherwise.
 bool ReadPrivateFile(std::string_view name, std::string& content, size_t maxSize);
+
+// One line from standard input without its line end; when that is a
+// terminal, what is typed is not shown. False at the end of the input.
+bool ReadSecretLine(std::string& line);
 
 }  // namespace platform

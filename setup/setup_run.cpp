@@ -78,7 +78,9 @@ int RunSetup(std::span<const std::string> args) {
   platform::ShopLock shopLock;  // held until setup ends, however it ends
   LockShopOrEnd(shopLock, "setup");
   OpenSetupFiles();
-  if (!MasterHandedOver(args) && !IdentifyMaster()) {
+  const bool handedOver = MasterHandedOver(args);
+  const bool firstStart = UserFile().Count() == 0;
+  if (!handedOver && !(firstStart ? FirstOwnerForm() : IdentifyMaster())) {
     Window(1, 1, kScreenWidth, kScreenHeight);
     TextColor(LightGray);
     TextBackground(Black);
