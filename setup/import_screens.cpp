@@ -27,9 +27,11 @@ void WriteLines(std::initializer_list<std::string_view> lines) {
   for (const std::string_view line : lines) WriteLn(line);
 }
 
-// The progress of an import: the bar in blue, the VAT note at the cursor.
-ImportProgress BarProgress() {
+// The progress of an import: the bar in blue, the VAT note at the cursor;
+// `replaced` gets the characters of a UTF-8 file that code page 437 lacks.
+ImportProgress BarProgress(size_t& replaced) {
   ImportProgress p;
+  p.replaced = [&replaced](size_t n) { replaced = n; };
   p.started = [] { DrawTransferProgress("IMPORT"); };
   p.step = [](int64_t n, int64_t total) { ShowTransferProgress(n, total, Blue); };
   p.vatNote = [] { Write(kVatNote); };
@@ -41,6 +43,16 @@ void CustomerPanel() {
   GotoXY(1, 7);
 }
 
+// The success message, and below it how many characters were replaced.
+void ShowImportSuccess(size_t replaced) {
+  if (replaced > 0) {
+    TextColor(Yellow);
+    WriteAt(25, 13, std::to_string(replaced) + " Zeichen ohne Entsprechung durch \"" +
+                        std::string(1, kMissingCharacter) + "\" ersetzt");
+  }
+  ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+}
+
 }  // namespace
 
 void ArticleImport() {
@@ -49,7 +61,8 @@ void ArticleImport() {
               "  Artnr.;Bezeichnung;MwSt.;Preis;Stck.;Lieferant;BestellNr.;Bestellt;EK;",
               "  Beispiel:   000001;Apfel klar;7;12,98;100;99121013040799;332211;;8,50;",
               kHelpRule});
-  switch (ImportArticles(BarProgress(), &ArticleFile())) {
+  size_t replaced = 0;
+  switch (ImportArticles(BarProgress(replaced), &ArticleFile())) {
     case ImportResult::TextMissing:
       ShowTransferError(" SORRY! Die Datei IMPRODUK.CSV konnte im aktuellen ",
                         " Verzeichnis nicht gefunden werden.          [ESC] ");
@@ -59,7 +72,7 @@ void ArticleImport() {
                         " Verzeichnis nicht geschrieben werden.    [ESC] ");
       return;
     case ImportResult::Done:
-      ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+      ShowImportSuccess(replaced);
       return;
   }
 }
@@ -72,7 +85,8 @@ void SupplierImport() {
               " 99121013040799;Obst Meyer GmbH;Hafenstr. 12;;28195;Bremen;D;0421-123456;;;;;"
               "0421-12;;4711;",
               kHelpRule});
-  switch (ImportSuppliers(BarProgress())) {
+  size_t replaced = 0;
+  switch (ImportSuppliers(BarProgress(replaced))) {
     case ImportResult::TextMissing:
       ShowTransferError(" SORRY! Die Datei IMLIEFER.CSV konnte im aktuellen",
                         " Verzeichnis nicht gefunden werden.          [ESC]");
@@ -82,7 +96,7 @@ void SupplierImport() {
                         " Verzeichnis nicht geschrieben werden.    [ESC]");
       return;
     case ImportResult::Done:
-      ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+      ShowImportSuccess(replaced);
       return;
   }
 }
@@ -112,7 +126,8 @@ void CustomerImport() {
   }
   ClrScr();
   CustomerPanel();
-  switch (ImportCustomers(BarProgress())) {
+  size_t replaced = 0;
+  switch (ImportCustomers(BarProgress(replaced))) {
     case ImportResult::TextMissing:
       Write("\x07 Es wurden keine importierbaren Daten gefunden (EXKUNDEN.CSV)");
       WaitSeconds(3);
@@ -120,7 +135,7 @@ void CustomerImport() {
     case ImportResult::TargetFailed:
       dos::RunTimeError(dos::LastIoCode() ? dos::LastIoCode() : dos::AccessDenied, "kunden.sdb");
     case ImportResult::Done:
-      ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+      ShowImportSuccess(replaced);
       return;
   }
 }
@@ -128,7 +143,8 @@ void CustomerImport() {
 void UserImport() {
   DrawTransferScreen("Benutzerdaten IMPORT", "IMUSER.CSV", "USRDAT.SDB");
   GotoXY(1, 7);
-  switch (ImportUsers(BarProgress(), &UserFile())) {
+  size_t replaced = 0;
+  switch (ImportUsers(BarProgress(replaced), &UserFile())) {
     case ImportResult::TextMissing:
       ShowTransferError(" SORRY! Die Datei imuser.csv konnte im aktuellen",
                         " Verzeichnis nicht gefunden werden.        [ESC]");
@@ -138,7 +154,7 @@ void UserImport() {
                         " Verzeichnis nicht gefunden werden.        [ESC]");
       break;
     case ImportResult::Done:
-      ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+      ShowImportSuccess(replaced);
       break;
   }
   // The identification and the new-user form need the user list open.
