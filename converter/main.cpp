@@ -9,10 +9,8 @@
 namespace {
 int Buchwand(const std::vector<std::string>&) { return verkado::RunBuchwand(); }
 constexpr std::string_view kHelp =
-    "Aufruf: BUCHWAND   (im Ladenverzeichnis; installiert als verkado-buchwand)
-"
-    "Wandelt das alte Kassenbuch CBASE.SDB einmalig in CBASE2.SDB um.
-";
+    "Aufruf: BUCHWAND   (im Ladenverzeichnis; installiert als verkado-buchwand)\n"
+    "Wandelt das alte Kassenbuch CBASE.SDB einmalig in CBASE2.SDB um.\n";
 }  // namespace
 
 int main(int argc, char** argv) {

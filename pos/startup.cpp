@@ -172,9 +172,10 @@ void ShowDirectoryProblem() {
     TextColor(LightGray);
     WriteLn(kText[i]);
   }
-  WriteLn("HINWEIS: Dieser Fehler hat h\x84ufig mit der Art des verwendeten Betriebs- ");
-  WriteLn("         systems zu tun. Starten Sie Verkado unter MS-DOS - dort sollte ");
-  WriteLn("         das Programm stabil laufen.                                    ");
+  // On Linux the cause is nearly always the folder it was started in.
+  WriteLn("HINWEIS: Starten Sie Verkado im Ladenverzeichnis (dort liegt Verkado.EXE, ");
+  WriteLn("         angelegt mit verkado-prepare-shop), am besten mit               ");
+  WriteLn("         verkado-shop LADENVERZEICHNIS.                                 ");
   WriteLn("Verkado 2.1-free - Kassensystem f\x81r den Einzelhandel.");
   WriteLn("Hilfe: liesmich.txt im Programmverzeichnis.");
 }

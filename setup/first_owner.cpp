@@ -22,8 +22,8 @@ void DrawFirstOwnerForm() {
   TextBackground(Blue);
   WriteAt(24, 9, "Noch kein Benutzer angelegt. Der Inhaber");
   WriteAt(24, 10, "wird der Chef (Benutzer 0).             ");
-  WriteAt(24, 11, "VORNAME:                                ");
-  WriteAt(24, 12, "NAME   :                                ");
+  WriteAt(24, 11, "NAME   :                                ");
+  WriteAt(24, 12, "VORNAME:                                ");
   WriteAt(24, 13, "CODE   :                                ");
   WriteAt(24, 14, "CODE   :            (wiederholen)       ");
 }
@@ -62,9 +62,10 @@ bool FirstOwnerForm() {
   Window(1, 1, kScreenWidth, kScreenHeight);
   DrawFirstOwnerForm();
   FirstOwner owner;
-  owner.firstName = ReadLineField(33, 11).substr(0, 20);
-  owner.name = ReadLineField(33, 12).substr(0, 20);
+  // As at the identification, an empty name leaves setup.
+  owner.name = ReadLineField(33, 11).substr(0, 20);
   if (owner.name.empty()) return false;
+  owner.firstName = ReadLineField(33, 12).substr(0, 20);
   owner.code = AskOwnerCode();
   if (WriteFirstOwner(owner) == FirstOwnerResult::Written) return true;
   ShowFormError("Benutzerliste kann nicht geschrieben werden!");

@@ -65,6 +65,11 @@ const std::vector<std::string> kHelp = {
     "Mit barcodemodus=ein (Scanner) gilt eine Eingabe als Artikelnummer und",
     "ein Name beginnt mit #; mit barcodemodus=aus ist es umgekehrt.",
     "Tab verwirft die Eingabe.",
+    "Strichcodes: die Nummer wird so gesucht, wie der Scanner sie sendet (EAN-13:",
+    "13 Ziffern mit Pr\x81" "fziffer); mit barcodeautoreturn=13 wirkt die 13. Ziffer",
+    "wie die Eingabetaste.",
+    "",
+    "Diese Hilfe: Pfeil auf/ab bl\x84ttert, Esc schlie\xe1t sie.",
 };
 
 // The demo shop runs as a shop with a bar-code scanner does: a typed or

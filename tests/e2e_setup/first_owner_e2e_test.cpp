@@ -52,9 +52,8 @@ TEST_F(FirstOwnerEndToEnd, FromAnEmptyDirectoryToASale) {
   RunInShop(Quoted((build_ / "setup" / "setup").string()), "setup-exit");
   ASSERT_TRUE(WaitForScreen("Erster Start: der Inhaber"));
   EXPECT_EQ(Screen().find("Identifikation"), std::string::npos);
-  Tmux("send-keys Anna Enter");
   Tmux("send-keys -l " + Quoted("Müller"));
-  Tmux("send-keys Enter 4711 Enter 4712 Enter");  // the repetition differs: asked again
+  Tmux("send-keys Enter Anna Enter 4711 Enter 4712 Enter");  // the repetition differs: asked again
   ASSERT_TRUE(WaitForScreen("Fehler bei der Wiederholung!"));
   EXPECT_EQ(Screen().find("4711"), std::string::npos) << "the code is shown";
   ASSERT_TRUE(WaitUntilGone("Fehler bei der Wiederholung!"));

@@ -91,6 +91,7 @@ TEST_F(ShopLockEndToEnd, TheChainHoldsTheDirectoryThroughSetupAndBack) {
   Tmux("send-keys Enter");
   ASSERT_TRUE(WaitForScreen("NAME :Meier"));
   Tmux("send-keys Escape");
+  ASSERT_TRUE(WaitForScreen("Unbekannter Benutzer"));
   ASSERT_TRUE(WaitUntilGone("Unbekannter Benutzer", 10));
   Tmux("send-keys F10");
   ASSERT_TRUE(WaitForScreen("till-exit=0", 30));
