@@ -87,14 +87,7 @@ TEST_F(ShopLockEndToEnd, TheChainHoldsTheDirectoryThroughSetupAndBack) {
   ASSERT_TRUE(WaitForScreen("Setup 2.02"));
   ExpectRefused((build_ / "pos" / "Verkado").string(), "verkado-shop, Prozess");
   Tmux("send-keys Left Enter");  // "Setup beenden!"
-  ASSERT_TRUE(WaitForScreen("MODUS:Kasse", 30));
-  Tmux("send-keys Enter");
-  ASSERT_TRUE(WaitForScreen("NAME :Meier"));
-  Tmux("send-keys Escape");
-  ASSERT_TRUE(WaitForScreen("Unbekannter Benutzer"));
-  ASSERT_TRUE(WaitUntilGone("Unbekannter Benutzer", 10));
-  Tmux("send-keys F10");
-  ASSERT_TRUE(WaitForScreen("till-exit=0", 30));
+  ASSERT_NO_FATAL_FAILURE(EndTheTillAgain());
   // Once the chain has ended, the directory is free again.
   const std::string screen = RunSecond(verkado::testing::Quoted((build_ / "setup" / "setup").string()), "Identifikation");
   EXPECT_NE(screen.find("Identifikation"), std::string::npos) << screen;

@@ -113,14 +113,7 @@ TEST_F(PackageEndToEnd, BuiltLintedUnpackedAndSelling) {
   Tmux("send-keys C-F10");
   ASSERT_TRUE(WaitForScreen("Setup 2.02", 30));
   Tmux("send-keys Left Enter");
-  ASSERT_TRUE(WaitForScreen("MODUS:Kasse", 30));
-  Tmux("send-keys Enter");
-  ASSERT_TRUE(WaitForScreen("NAME :Meier"));
-  Tmux("send-keys Escape");
-  ASSERT_TRUE(WaitForScreen("Unbekannter Benutzer"));
-  ASSERT_TRUE(WaitUntilGone("Unbekannter Benutzer", 10));
-  Tmux("send-keys F10");
-  ASSERT_TRUE(WaitForScreen("till-exit=0", 30));
+  ASSERT_NO_FATAL_FAILURE(EndTheTillAgain());
 }
 
 }  // namespace
