@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <cstdlib>
 
 #include "common/escpos.h"
@@ -96,6 +97,21 @@ TEST_F(EscPosPrintTest, EveryDocumentCarriesTheGoldenTextInTheTable) {
            ASSERT_TRUE(InsertBasketLine(b));
          ShowBasket();
          session().staffPurchase = true;
+       },
+       ""},
+      {"order_list.txt",
+       [](EscPosPrintTest&) {
+         session().mode = ModeOrder;
+         for (const BasketRecord& b : {Line(Name30("Seife"), 1.0, 12), Line("- Storno -", 0, 0, 0),
+                                       Line(Name30("Brot"), 1.0, 5, 7, "BR-001")})
+           ASSERT_TRUE(InsertBasketLine(b));
+         Partner& p = session().partner;
+         p.salutation = "Frau";
+         p.line2 = "Gro\xe1handel Meier";
+         p.line3 = "Hafenstr. 1";
+         p.line4 = "20095 Hamburg";
+         p.supplierId = "MEIER";
+         p.shopCustomerNumber = "K-4711";
        },
        ""},
   };
@@ -204,7 +220,7 @@ TEST_P(EscPosStatusTest, TheTillReactsToThePrintersState) {
   // A silent printer costs one short wait, never a hang.
   EXPECT_LT(took, std::chrono::seconds(2));
   for (int tries = 0; tries < 100 && PrintedLines(DecodeEscPos(sim.Received())).size() < size_t(c.copies) * 40; ++tries)
-    platform::Delay(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const auto lines = PrintedLines(DecodeEscPos(sim.Received()));
   const auto first = std::count(lines.begin(), lines.end(), std::string(17, ' ') + "BESUCHEN SIE UNS BALD WIEDER. VIELEN DANK!");
   EXPECT_EQ(first, c.copies);
