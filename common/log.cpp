@@ -107,6 +107,19 @@ void LogEvent(std::string_view code, std::string_view action, std::string_view d
   }
 }
 
+bool AppendEventLine(std::string_view code, std::string_view action, std::string_view data) {
+  dos::TextFile log;
+  if (!OpenLogFile(log)) return false;
+  try {
+    log.WriteLine(EventLine(code, action, data));
+    log.Sync();
+    log.Close();
+  } catch (const dos::IoError&) {
+    return false;
+  }
+  return true;
+}
+
 void CloseEventLog() {
   LogState& s = state();
   CloseUserFile();

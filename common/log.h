@@ -31,6 +31,9 @@ void LogEvent(std::string_view code, std::string_view action, std::string_view d
 // The whole line LogEvent writes, for the current moment and user.
 std::string EventLine(std::string_view code, std::string_view action, std::string_view data);
 void CloseEventLog();
+// One line appended to the event log by a program that does not hold it open
+// (created with its header when missing); false when it cannot be written.
+bool AppendEventLine(std::string_view code, std::string_view action, std::string_view data);
 bool EventLogOpen();
 void LogFileError(int kind);
 // One line of our own in "fehler.txt", for failures the fixed kinds do not name.

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/shop_lock.h"
 
 namespace verkado {
 namespace {
@@ -25,6 +26,25 @@ std::vector<std::string> LastScreen() {
 }
 
 }  // namespace
+
+void LockShopOrEnd(platform::ShopLock& lock, std::string_view program) {
+  std::string holder;
+  const auto outcome = lock.Take(program, holder);
+  if (outcome == platform::ShopLock::Outcome::Taken) return;
+  platform::Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
+  platform::TextColor(platform::LightGray);
+  platform::TextBackground(platform::Black);
+  platform::ClrScr();
+  if (outcome == platform::ShopLock::Outcome::Held) {
+    platform::WriteLn(std::string(program) + ": Dieses Ladenverzeichnis ist schon in Benutzung:");
+    platform::WriteLn("  " + holder);
+    platform::WriteLn("Bitte das andere Programm zuerst beenden.");
+  } else {
+    platform::WriteLn(std::string(program) + ": Das Ladenverzeichnis kann nicht gesperrt werden:");
+    platform::WriteLn("  " + holder);
+  }
+  throw ProgramEnd{platform::kShopHeldExitCode};
+}
 
 int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
   const std::vector<std::string> args(argv + 1, argv + argc);

@@ -2,6 +2,7 @@
 // the terminal, and the signal that ends a program with its exit code.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace verkado {
@@ -21,5 +22,18 @@ using ProgramBody = int (*)(const std::vector<std::string>& args);
 // message and ends with its number; ProgramEnd ends with its code; any other
 // failure prints "name: what" and ends with 1.
 int RunProgram(int argc, char** argv, const char* name, ProgramBody body);
+
+}  // namespace verkado
+
+namespace platform {
+class ShopLock;
+}
+
+namespace verkado {
+
+// Takes the shop directory's lock for `program` before the program touches
+// any file there. When another program holds it (or it cannot be taken) the
+// screen names the holder and the program ends with code 5.
+void LockShopOrEnd(platform::ShopLock& lock, std::string_view program);
 
 }  // namespace verkado

@@ -94,6 +94,38 @@ void CloseUserFile() {
   if (UserFile().IsOpen()) UserFile().Close();
 }
 
+bool FirstOwnerValid(const FirstOwner& owner) {
+  const auto printable = [](std::string_view text) {
+    for (const char c : text) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
+    }
+    return true;
+  };
+  return !owner.name.empty() && owner.name.size() <= 20 && owner.firstName.size() <= 20 && !owner.code.empty() &&
+         owner.code.size() <= 10 && printable(owner.name) && printable(owner.firstName) && printable(owner.code);
+}
+
+FirstOwnerResult WriteFirstOwner(const FirstOwner& owner) {
+  if (!FirstOwnerValid(owner)) return FirstOwnerResult::Invalid;
+  bool created = false;
+  dos::RecordFile& users = UserFile();
+  if (!users.IsOpen() && !OpenUserFile(created)) return FirstOwnerResult::Failed;
+  if (users.Count() != 0) return FirstOwnerResult::UsersExist;
+  try {
+    // Created again with its mode, so an empty list someone left readable
+    // becomes the owner's alone before it holds a code.
+    users.Close();
+    if (!users.Create(kUsers, UserRecord::kSize, kUserFileMode)) return FirstOwnerResult::Failed;
+    users.Append(Encode(UserRecord{std::to_string(kMasterUserIndex), owner.firstName, owner.name, owner.code}));
+    users.Sync();
+  } catch (const dos::IoError&) {
+    return FirstOwnerResult::Failed;
+  }
+  if (!dos::SyncDir()) return FirstOwnerResult::Failed;
+  AppendEventLine("000", "Inhaber angelegt", owner.name);
+  return FirstOwnerResult::Written;
+}
+
 bool UserNameMatches(const UserRecord& user, std::string_view typedName) {
   return UpperText(user.name) == UpperText(typedName);
 }

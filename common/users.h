@@ -36,6 +36,19 @@ int64_t FindUserByName(dos::RecordFile& users, std::string_view typedName);
 // Every user's name, in file order.
 std::vector<std::string> UserNames(dos::RecordFile& users);
 
+// A new shop's first user, the master: record 0 of an empty user list.
+struct FirstOwner {
+  std::string firstName, name, code;
+};
+enum class FirstOwnerResult { Written, UsersExist, Invalid, Failed };
+// Name at most 20 characters and not empty, code 1 to 10 characters without
+// control characters.
+bool FirstOwnerValid(const FirstOwner& owner);
+// Writes the owner as record 0 into the missing or empty user list (held
+// open afterwards, owner-only, flushed) and logs it. A list with users is
+// never touched.
+FirstOwnerResult WriteFirstOwner(const FirstOwner& owner);
+
 // "Tbase.SDB", created empty when it cannot be opened; false when neither works.
 bool OpenTimeFile(dos::RecordFile& file);
 

@@ -80,4 +80,55 @@ std::string ToUtf8(std::string_view cp437) {
   return out;
 }
 
+namespace {
+
+// One character from the front of `text`; false when it is no well-formed
+// UTF-8 sequence.
+bool NextCharacter(std::string_view& text, char32_t& ch) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  size_t length = 1;
+  char32_t least = 0;
+  if (lead < 0x80) {
+    ch = lead;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, ch = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, ch = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, ch = lead & 0x07, least = 0x10000;
+  } else {
+    return false;
+  }
+  if (text.size() < length) return false;
+  for (size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return false;
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return false;
+  text.remove_prefix(length);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> FromUtf8(std::string_view utf8, char substitute, size_t& replaced) {
+  std::string out;
+  out.reserve(utf8.size());
+  while (!utf8.empty()) {
+    char32_t ch = 0;
+    if (!NextCharacter(utf8, ch)) return std::nullopt;
+    // Control characters are their own bytes here, not the glyphs of 1-31.
+    const std::optional<unsigned char> byte =
+        ch < 0x80 ? std::optional<unsigned char>(static_cast<unsigned char>(ch)) : FromUnicode(ch);
+    if (byte) {
+      out.push_back(static_cast<char>(*byte));
+    } else {
+      out.push_back(substitute);
+      ++replaced;
+    }
+  }
+  return out;
+}
+
 }  // namespace platform::cp437

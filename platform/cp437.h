@@ -13,5 +13,9 @@ char32_t ToUnicode(unsigned char byte);
 // nullopt when code page 437 has no such character.
 std::optional<unsigned char> FromUnicode(char32_t ch);
 std::string ToUtf8(std::string_view cp437);
+// The code-page-437 text of UTF-8 text; a character the code page lacks
+// becomes `substitute` and is counted in `replaced`. nullopt when the text is
+// not well-formed UTF-8 (overlong forms and surrogates included).
+std::optional<std::string> FromUtf8(std::string_view utf8, char substitute, size_t& replaced);
 
 }  // namespace platform::cp437

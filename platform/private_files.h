@@ -1,5 +1,5 @@
 // Small files only their owner may read or write: random bytes from the
-// system and the files that carry them.
+// system and the files that carry them; a secret read from the user.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -27,5 +27,8 @@ inline constexpr const char* kLauncherSecretVariable = "VERKADO_HANDOVER_SECRET"
 std::string LauncherSecret();
 // SHA-256 of `text` as 64 lower-case hex digits.
 std::string Sha256Hex(std::string_view text);
+// One line from standard input without its line end; when that is a
+// terminal, what is typed is not shown. False at the end of the input.
+bool ReadSecretLine(std::string& line);
 
 }  // namespace platform

@@ -201,7 +201,7 @@ void FinishLogin() {
 void ShowUserListError() {
   WriteLn();
   WriteLn("FEHLER: Auf die Benutzerdatenbank kann nicht zugegriffen werden ! ");
-  WriteLn("        Bitte legen Sie die Datenbank mit \"setup.exe\" neu an oder ");
+  WriteLn("        Bitte legen Sie die Datenbank mit \"setup\" neu an oder     ");
   WriteLn("        installieren Sie Verkado erneut.");
 }
 

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/shop_lock.h"
 #include "platform/sound.h"
 #include "pos/login.h"
 #include "pos/main_loop.h"
@@ -73,6 +74,7 @@ void ClearWholeScreen() {
 }
 
 void RunTill(std::span<const std::string> args) {
+  platform::ShopLock shopLock;  // held until the till ends, however it ends
   SessionState& st = session();
   Settings& s = settings();
   ClearWholeScreen();
@@ -86,6 +88,7 @@ void RunTill(std::span<const std::string> args) {
     ShowVersionScreen();
     throw ProgramEnd{0};
   }
+  LockShopOrEnd(shopLock, "Verkado");
   SetStartValues();
   ApplyArguments(args);
   ReadConfiguration();
@@ -172,9 +175,10 @@ void ShowDirectoryProblem() {
     TextColor(LightGray);
     WriteLn(kText[i]);
   }
-  WriteLn("HINWEIS: Dieser Fehler hat h\x84ufig mit der Art des verwendeten Betriebs- ");
-  WriteLn("         systems zu tun. Starten Sie Verkado unter MS-DOS - dort sollte ");
-  WriteLn("         das Programm stabil laufen.                                    ");
+  // On Linux the cause is nearly always the folder it was started in.
+  WriteLn("HINWEIS: Starten Sie Verkado im Ladenverzeichnis (dort liegt Verkado.EXE, ");
+  WriteLn("         angelegt mit verkado-prepare-shop), am besten mit               ");
+  WriteLn("         verkado-shop LADENVERZEICHNIS.                                 ");
   WriteLn("Verkado 2.1-free - Kassensystem f\x81r den Einzelhandel.");
   WriteLn("Hilfe: liesmich.txt im Programmverzeichnis.");
 }

@@ -4,11 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
-if [ ! -x build/pos/Verkado ]; then
-  echo "The till is not built yet."
-  exit 0
-fi
+# Only what the till's chain needs; the tests and benchmarks are built by
+# scripts/test.sh.
+cmake --build build -j "$(nproc)" --target Verkado setup verkado-shop prepare-shop
 if [ ! -d demo-shop ]; then
   build/tools/prepare-shop --demo demo-shop
 fi

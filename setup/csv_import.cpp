@@ -4,9 +4,11 @@
 #include "setup/csv_import.h"
 
 #include <array>
+#include <optional>
 
 #include "common/rewrite.h"
 #include "common/users.h"
+#include "platform/cp437.h"
 #include "setup/buffers.h"
 #include "setup/csv_line.h"
 
@@ -99,6 +101,21 @@ void UserFromFields(const std::vector<std::string>& f, UserRecord& r) {
   Text(f, 4, r.code, 10);
 }
 
+size_t TextToCodePage437(std::vector<std::string>& lines) {
+  constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+  if (!lines.empty() && lines[0].starts_with(kByteOrderMark)) lines[0].erase(0, kByteOrderMark.size());
+  std::vector<std::string> converted;
+  converted.reserve(lines.size());
+  size_t replaced = 0;
+  for (const std::string& line : lines) {
+    std::optional<std::string> text = platform::cp437::FromUtf8(line, kMissingCharacter, replaced);
+    if (!text) return 0;  // not UTF-8: code page 437 as it stands
+    converted.push_back(std::move(*text));
+  }
+  lines = std::move(converted);
+  return replaced;
+}
+
 namespace {
 
 struct ImportFiles {
@@ -131,6 +148,8 @@ ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
   std::vector<std::string> lines;
   for (std::string line; text.ReadLine(line, kCsvLineMax);) lines.push_back(line);
   text.Close();
+  const size_t replaced = TextToCodePage437(lines);
+  if (progress.replaced) progress.replaced(replaced);
 
   const auto total = static_cast<int64_t>(lines.size());
   const int64_t first = files.header ? 1 : 0;

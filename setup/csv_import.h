@@ -33,7 +33,17 @@ struct ImportProgress {
   std::function<void()> started;                 // both files open, before the first line
   std::function<void(int64_t, int64_t)> step;    // item n of N handled
   std::function<void()> vatNote;                 // an article's VAT was corrected
+  std::function<void(size_t)> replaced;          // UTF-8 characters code page 437 lacks
 };
+
+// What stands in for a character of a UTF-8 file that code page 437 lacks.
+inline constexpr char kMissingCharacter = '?';
+
+// Spreadsheets save UTF-8, often with a byte-order mark, while the records
+// hold code page 437. Text that is well-formed UTF-8 as a whole (or opens
+// with the mark) is converted; anything else is taken as code page 437 as it
+// stands. Gives how many characters became kMissingCharacter.
+size_t TextToCodePage437(std::vector<std::string>& lines);
 
 // Each replaces its record file whole with one record per line read
 // (customers: per line after the header). `held`, when given, is the

@@ -27,10 +27,12 @@ void WriteLines(std::initializer_list<std::string_view> lines) {
   for (const std::string_view line : lines) WriteLn(line);
 }
 
-// The progress of an import: the bar in blue, the VAT note at the cursor.
-ImportProgress BarProgress() {
+// The progress of an import: the bar in blue, the VAT note at the cursor;
+// `replaced` gets the characters of a UTF-8 file that code page 437 lacks.
+ImportProgress BarProgress(size_t& replaced) {
   ImportProgress p;
   p.reading = [] { Flush(); };  // reading a long file takes a while: the screen shows it
+  p.replaced = [&replaced](size_t n) { replaced = n; };
   p.started = [] { DrawTransferProgress("IMPORT"); };
   p.step = [](int64_t n, int64_t total) { ShowTransferProgress(n, total, Blue); };
   p.vatNote = [] { Write(kVatNote); };
@@ -49,6 +51,16 @@ void CustomerPanel() {
   GotoXY(1, 7);
 }
 
+// The success message, and below it how many characters were replaced.
+void ShowImportSuccess(size_t replaced) {
+  if (replaced > 0) {
+    TextColor(Yellow);
+    WriteAt(25, 13, std::to_string(replaced) + " Zeichen ohne Entsprechung durch \"" +
+                        std::string(1, kMissingCharacter) + "\" ersetzt");
+  }
+  ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+}
+
 }  // namespace
 
 void ArticleImport() {
@@ -57,7 +69,8 @@ void ArticleImport() {
               "  Artnr.;Bezeichnung;MwSt.;Preis;Stck.;Lieferant;BestellNr.;Bestellt;EK;",
               "  Beispiel:   000001;Apfel klar;7;12,98;100;99121013040799;332211;;8,50;",
               kHelpRule});
-  switch (ImportArticles(BarProgress(), &ArticleFile())) {
+  size_t replaced = 0;
+  switch (ImportArticles(BarProgress(replaced), &ArticleFile())) {
     case ImportResult::TextMissing:
       ShowTransferError(" SORRY! Die Datei IMPRODUK.CSV konnte im aktuellen ",
                         " Verzeichnis nicht gefunden werden.          [ESC] ");
@@ -70,7 +83,7 @@ void ArticleImport() {
                         " Verzeichnis nicht geschrieben werden.    [ESC] ");
       return;
     case ImportResult::Done:
-      ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+      ShowImportSuccess(replaced);
       return;
   }
 }
@@ -83,7 +96,8 @@ void SupplierImport() {
               // Short enough for one row: a longer one wraps into the progress row.
               " 99121013040799;Obst AG;Weg 1;;28195;Bremen;D;0421-123;;;;;12;;4711;",
               kHelpRule});
-  switch (ImportSuppliers(BarProgress())) {
+  size_t replaced = 0;
+  switch (ImportSuppliers(BarProgress(replaced))) {
     case ImportResult::TextMissing:
       ShowTransferError(" SORRY! Die Datei IMLIEFER.CSV konnte im aktuellen",
                         " Verzeichnis nicht gefunden werden.          [ESC]");
@@ -96,7 +110,7 @@ void SupplierImport() {
                         " Verzeichnis nicht geschrieben werden.    [ESC]");
       return;
     case ImportResult::Done:
-      ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+      ShowImportSuccess(replaced);
       return;
   }
 }
@@ -126,7 +140,8 @@ void CustomerImport() {
   }
   ClrScr();
   CustomerPanel();
-  switch (ImportCustomers(BarProgress())) {
+  size_t replaced = 0;
+  switch (ImportCustomers(BarProgress(replaced))) {
     case ImportResult::TextMissing:
     case ImportResult::NothingToImport:
       NothingFound("EXKUNDEN.CSV");
@@ -134,7 +149,7 @@ void CustomerImport() {
     case ImportResult::TargetFailed:
       dos::RunTimeError(dos::LastIoCode() ? dos::LastIoCode() : dos::AccessDenied, "kunden.sdb");
     case ImportResult::Done:
-      ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+      ShowImportSuccess(replaced);
       return;
   }
 }
@@ -142,7 +157,8 @@ void CustomerImport() {
 void UserImport() {
   DrawTransferScreen("Benutzerdaten IMPORT", "IMUSER.CSV", "USRDAT.SDB");
   GotoXY(1, 7);
-  switch (ImportUsers(BarProgress(), &UserFile())) {
+  size_t replaced = 0;
+  switch (ImportUsers(BarProgress(replaced), &UserFile())) {
     case ImportResult::TextMissing:
       ShowTransferError(" SORRY! Die Datei imuser.csv konnte im aktuellen",
                         " Verzeichnis nicht gefunden werden.        [ESC]");
@@ -155,7 +171,7 @@ void UserImport() {
                         " Verzeichnis nicht gefunden werden.        [ESC]");
       break;
     case ImportResult::Done:
-      ShowTransferSuccess("IMPORT erfolgreich beendet![ESC]");
+      ShowImportSuccess(replaced);
       break;
   }
   // The identification and the new-user form need the user list open.

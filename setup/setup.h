@@ -22,6 +22,9 @@ void ReopenSetupUserFile();
 
 // The master's name and code against record 0; false for an empty name.
 bool IdentifyMaster();
+// With no user yet: the owner's name and code (twice) become record 0; false
+// for an empty name or a list that cannot be written.
+bool FirstOwnerForm();
 
 // --- The menu ---
 using SetupAction = void (*)();

@@ -5,10 +5,12 @@
 #include "common/articles.h"
 #include "common/filenames.h"
 #include "common/handover.h"
+#include "common/program.h"
 #include "common/records.h"
 #include "common/users.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/shop_lock.h"
 #include "setup/setup.h"
 #include "setup/setup_screen.h"
 
@@ -73,8 +75,12 @@ void LeaveSetup() {
 }
 
 int RunSetup(std::span<const std::string> args) {
+  platform::ShopLock shopLock;  // held until setup ends, however it ends
+  LockShopOrEnd(shopLock, "setup");
   OpenSetupFiles();
-  if (!MasterHandedOver(args) && !IdentifyMaster()) {
+  const bool handedOver = MasterHandedOver(args);
+  const bool firstStart = UserFile().Count() == 0;
+  if (!handedOver && !(firstStart ? FirstOwnerForm() : IdentifyMaster())) {
     Window(1, 1, kScreenWidth, kScreenHeight);
     TextColor(LightGray);
     TextBackground(Black);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "common/records.h"
 #include "common/users.h"
 #include "platform/files.h"
+#include "platform/cp437.h"
+#include "platform/private_files.h"
 
 namespace fs = std::filesystem;
 using namespace verkado;
@@ -62,6 +65,11 @@ const std::vector<std::string> kHelp = {
     "Mit barcodemodus=ein (Scanner) gilt eine Eingabe als Artikelnummer und",
     "ein Name beginnt mit #; mit barcodemodus=aus ist es umgekehrt.",
     "Tab verwirft die Eingabe.",
+    "Strichcodes: die Nummer wird so gesucht, wie der Scanner sie sendet (EAN-13:",
+    "13 Ziffern mit Pr\x81" "fziffer); mit barcodeautoreturn=13 wirkt die 13. Ziffer",
+    "wie die Eingabetaste.",
+    "",
+    "Diese Hilfe: Pfeil auf/ab bl\x84ttert, Esc schlie\xe1t sie.",
 };
 
 // The demo shop runs as a shop with a bar-code scanner does: a typed or
@@ -196,26 +204,81 @@ bool WriteDemoData() {
          WriteRecords("kunden.sdb", DemoCustomers()) && WriteRecords("LBASE.SDB", DemoSuppliers());
 }
 
+constexpr const char* kUsage =
+    "Aufruf: prepare-shop [--demo | --owner NAME] [LADENVERZEICHNIS]\n"
+    "Richtet ein Ladenverzeichnis für die Kasse ein (ohne Angabe: das aktuelle).\n"
+    "  --demo        dazu Demodaten: drei Benutzer, 40 Artikel, Kunden, Lieferanten\n"
+    "  --owner NAME  legt den Inhaber als ersten Benutzer (Chef) an; der Code\n"
+    "                (1 bis 10 Zeichen) kommt als eine Zeile von der Standardeingabe.\n"
+    "                Ein Verzeichnis, das schon Benutzer hat, bleibt unverändert.\n";
+
+// Typed text in the user list's code page; "" when it has characters the
+// code page lacks (nobody could type them at the till's login).
+std::string Cp437Text(const std::string& utf8) {
+  size_t replaced = 0;
+  const std::optional<std::string> text = platform::cp437::FromUtf8(utf8, '?', replaced);
+  return text && replaced == 0 ? *text : std::string();
+}
+
+// The owner from the command line and one line of standard input.
+int WriteOwner(const std::string& name) {
+  FirstOwner owner;
+  owner.name = Cp437Text(name);
+  if (isatty(STDIN_FILENO)) std::fprintf(stderr, "Code für %s: ", name.c_str());
+  std::string code;
+  const bool read = platform::ReadSecretLine(code);
+  owner.code = Cp437Text(code);
+  if (!read || !FirstOwnerValid(owner)) {
+    std::fprintf(stderr, "prepare-shop: Name (1 bis 20 Zeichen) und Code (1 bis 10 Zeichen) nötig.\n");
+    return 1;
+  }
+  switch (WriteFirstOwner(owner)) {
+    case FirstOwnerResult::Written:
+      std::printf("Inhaber %s ist Benutzer 0.\n", name.c_str());
+      return 0;
+    case FirstOwnerResult::UsersExist:
+      std::fprintf(stderr, "prepare-shop: Dieses Ladenverzeichnis hat schon Benutzer; nichts geändert.\n");
+      return 1;
+    default:
+      std::fprintf(stderr, "prepare-shop: Die Benutzerliste kann nicht geschrieben werden.\n");
+      return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool demo = false;
   std::string dir = ".";
+  std::string owner;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--demo") {
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--demo") {
       demo = true;
+    } else if (arg == "--owner" && i + 1 < argc) {
+      owner = argv[++i];
     } else if (arg.starts_with("-")) {
-      std::fprintf(stderr, "Aufruf: prepare-shop [--demo] [LADENVERZEICHNIS]\n");
+      std::fputs(kUsage, stderr);
       return 1;
     } else {
       dir = arg;
     }
   }
+  if (demo && !owner.empty()) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
   std::error_code error;
   fs::create_directories(dir, error);
   if (chdir(dir.c_str()) != 0) {
     std::fprintf(stderr, "prepare-shop: Verzeichnis %s nicht erreichbar.\n", dir.c_str());
+    return 1;
+  }
+  if (!owner.empty() && dos::FileSize(files::kUsers) >= static_cast<int64_t>(UserRecord::kSize)) {
+    std::fprintf(stderr, "prepare-shop: Dieses Ladenverzeichnis hat schon Benutzer; nichts geändert.\n");
     return 1;
   }
   const fs::path till = FindTill();
@@ -236,6 +299,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "prepare-shop: Demodaten konnten nicht geschrieben werden.\n");
     return 1;
   }
+  if (!owner.empty() && WriteOwner(owner) != 0) return 1;
   std::printf("Ladenverzeichnis %s ist bereit.\n", fs::current_path().c_str());
   return 0;
 }

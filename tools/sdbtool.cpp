@@ -420,8 +420,8 @@ constexpr Kind kKinds[] = {
     Entry<verkado::SupplierRecord>("supplier"),
 };
 
-int Usage() {
-  std::cerr << "Aufruf: sdbtool dump KIND DATEI\n"
+int Usage(std::ostream& out = std::cerr) {
+  out << "Aufruf: sdbtool dump KIND DATEI\n"
                "       sdbtool load [--allow-empty] KIND DATEI < JSON-ZEILEN\n"
                "dump:  ein JSON-Objekt je Datensatz; endet die Datei mit einem unvollstaendigen\n"
                "       Datensatz, meldet dump das und endet mit 3.\n"
@@ -429,8 +429,8 @@ int Usage() {
                "       Eine Eingabe ohne Datensatz aendert nichts, ausser mit --allow-empty:\n"
                "       dann wird DATEI geleert.\n"
                "KIND:";
-  for (const Kind& k : kKinds) std::cerr << ' ' << k.name;
-  std::cerr << '\n';
+  for (const Kind& k : kKinds) out << ' ' << k.name;
+  out << '\n';
   return 2;
 }
 
@@ -438,6 +438,10 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    Usage(std::cout);
+    return 0;
+  }
   bool allowEmpty = false;
   if (args.size() == 4 && args[0] == "load" && args[1] == "--allow-empty") {
     allowEmpty = true;

@@ -15,6 +15,7 @@
 
 #include "platform/files.h"
 #include "platform/private_files.h"
+#include "platform/shop_lock.h"
 
 namespace fs = std::filesystem;
 
@@ -145,17 +146,62 @@ bool ExitFileAsksForSetup() {
   return setup && again;
 }
 
+constexpr const char* kUsage =
+    "Aufruf: verkado-shop [LADENVERZEICHNIS] [/time VON BIS | /d | /?]\n"
+    "Startet die Kasse Verkado im Ladenverzeichnis (ohne Angabe: im aktuellen\n"
+    "Verzeichnis) und nach Strg+F10 des Chefs setup und wieder die Kasse.\n"
+    "Die Schalter gehen an die Kasse: /time VON BIS zeigt die Arbeitszeit in\n"
+    "der Bildschirmschoner-Uhr, /d startet mit Fehlersuche, /? zeigt die Version.\n"
+    "Solange die Kette läuft, hält der Starter das Ladenverzeichnis belegt.\n";
+
+struct Launch {
+  std::string dir;
+  std::vector<std::string> tillArgs;
+};
+
+bool IsNumber(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The till's switches pass on; the one other word is the shop directory
+// (an absolute path begins with "/" too, so only the till's own switches
+// count as switches).
+bool ParseArguments(int argc, char** argv, Launch& launch) {
+  bool haveDir = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const std::string lower = Lower(arg);
+    if (lower == "/time") {
+      launch.tillArgs.push_back(lower);
+      for (int n = 0; n < 2 && i + 1 < argc && IsNumber(argv[i + 1]); ++n) launch.tillArgs.push_back(argv[++i]);
+    } else if (lower == "/d" || lower == "/?") {
+      launch.tillArgs.push_back(lower);
+    } else if (arg.starts_with("-") || haveDir) {
+      return false;
+    } else {
+      launch.dir = arg;
+      haveDir = true;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 || (argc == 2 && std::string(argv[1]).starts_with("-"))) {
-    std::fprintf(stderr, "Aufruf: verkado-shop [LADENVERZEICHNIS]\n");
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  Launch launch;
+  if (!ParseArguments(argc, argv, launch)) {
+    std::fputs(kUsage, stderr);
     return 1;
   }
   const fs::path self = SelfPath(argv[0]);
   const fs::path launcherDir = self.empty() ? fs::path() : self.parent_path();
-  if (argc == 2 && chdir(argv[1]) != 0) {
-    std::fprintf(stderr, "verkado-shop: Verzeichnis %s nicht erreichbar.\n", argv[1]);
+  if (!launch.dir.empty() && chdir(launch.dir.c_str()) != 0) {
+    std::fprintf(stderr, "verkado-shop: Verzeichnis %s nicht erreichbar.\n", launch.dir.c_str());
     return 1;
   }
   const fs::path till = SuiteProgram(launcherDir, "Verkado", "pos");
@@ -163,9 +209,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "verkado-shop: Verkado ist nicht neben dem Starter installiert.\n");
     return 1;
   }
+  // The launcher holds the shop directory across the whole chain, so no
+  // other till slips in between the till's end and setup's start.
+  platform::ShopLock lock;
+  const bool versionOnly = !launch.tillArgs.empty() && launch.tillArgs[0] == "/?";
+  if (!versionOnly) {
+    std::string holder;
+    const auto outcome = lock.Take("verkado-shop", holder);
+    if (outcome != platform::ShopLock::Outcome::Taken) {
+      std::fprintf(stderr, "verkado-shop: Dieses Ladenverzeichnis ist schon in Benutzung:\n  %s\n", holder.c_str());
+      return platform::kShopHeldExitCode;
+    }
+    lock.PassToChildren();
+  }
   for (;;) {
     NewRoundSecret();
-    const int code = Run(till, {});
+    const int code = Run(till, launch.tillArgs);
     if (code != 0 || !ExitFileAsksForSetup()) return code;
     const fs::path setup = SuiteProgram(launcherDir, "setup", "setup");
     if (setup.empty()) {

@@ -37,18 +37,6 @@ class SetupEndToEnd : public verkado::testing::TmuxShopTest {
     ASSERT_TRUE(WaitForScreen("Benutzer  abgemeldet"));
   }
 
-  // The till after setup: the mode choice, the user list, Esc, F10.
-  void EndTheTillAgain() {
-    ASSERT_TRUE(WaitForScreen("MODUS:Kasse"));
-    Tmux("send-keys Enter");
-    ASSERT_TRUE(WaitForScreen("NAME :Meier"));
-    Tmux("send-keys Escape");
-    ASSERT_TRUE(WaitForScreen("Unbekannter Benutzer"));
-    ASSERT_TRUE(WaitUntilGone("Unbekannter Benutzer", 10));
-    Tmux("send-keys F10");
-    ASSERT_TRUE(WaitForScreen("till-exit=0", 30));
-  }
-
   std::string Log() { return ReadAll(shop_ / "SHOPLOG.TXT"); }
 };
 

@@ -63,8 +63,27 @@ INSTANTIATE_TEST_SUITE_P(
                       IdentCase{"longer code", kUsers, {"Meier", "10000", ""}, 3},
                       IdentCase{"second try", kUsers, {"Meier", "9", "Meier", "1000"}, 0},
                       IdentCase{"empty code never", kEmptyCode, {"Meier", "", ""}, 3},
-                      IdentCase{"empty user file", {}, {"Meier", ""}, 3}),
+                      IdentCase{"no user yet: an empty owner name leaves", {}, {""}, 3},
+                      IdentCase{"no user yet: the owner, then the menu", {}, {"Meier", "Anna", "12", "12"}, 0},
+                      IdentCase{"no user yet: codes differ, asked again", {}, {"Meier", "", "1", "2", "3", "3"}, 0}),
     [](const ::testing::TestParamInfo<IdentCase>& p) { return ReadableName(p.param.what); });
+
+TEST_F(SetupTest, WithoutUsersTheOwnerBecomesTheMaster) {
+  Type("M\x81ller");  // typed as the console delivers it: code page 437
+  Type("Anna");
+  Type("4711");
+  Type("4711");
+  EXPECT_EQ(Run(), -1);  // the keys run out in the menu
+  const std::vector<UserRecord> users = Users();
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0].number, "0");
+  EXPECT_EQ(users[0].name, "M\x81ller");
+  EXPECT_EQ(users[0].firstName, "Anna");
+  EXPECT_EQ(users[0].code, "4711");
+  struct stat st {};
+  ASSERT_EQ(stat("USRDAT.SDB", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
 
 TEST_F(SetupTest, WrongNameShowsTheErrorInLightRed) {
   WriteUsers(kUsers);

@@ -93,6 +93,18 @@ class TmuxTest : public ::testing::Test {
                          "\"" + text + "\" stays on the screen", seconds);
   }
 
+  // The demo till after setup: the mode choice, the user list, Esc, F10, its end.
+  void EndTheTillAgain() {
+    ASSERT_TRUE(WaitForScreen("MODUS:Kasse", 30));
+    Tmux("send-keys Enter");
+    ASSERT_TRUE(WaitForScreen("NAME :Meier"));
+    Tmux("send-keys Escape");
+    ASSERT_TRUE(WaitForScreen("Unbekannter Benutzer"));
+    ASSERT_TRUE(WaitUntilGone("Unbekannter Benutzer", 10));
+    Tmux("send-keys F10");
+    ASSERT_TRUE(WaitForScreen("till-exit=0", 30));
+  }
+
   std::filesystem::path build_, config_;
   std::string socket_;
 };
