@@ -17,6 +17,8 @@
 #include <deque>
 #include <string>
 
+#include "platform/clock.h"
+
 namespace platform {
 namespace {
 
@@ -169,7 +171,8 @@ void Sleep(int ms) {
     fake().nowMs += ms;
     return;
   }
-  timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
+  const long micros = ms * 1000L / TestClockRate();
+  timespec left{micros / 1'000'000, micros % 1'000'000 * 1000L};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
