@@ -24,10 +24,17 @@ struct SizeCounter {
   constexpr void operator()(const char*, const double&) { total += 6; }
 };
 
+// The fields are only named, never read, so no record is made: clang cannot
+// make a std::string of libstdc++ at compile time.
 template <class R> constexpr size_t LayoutSize() {
-  R r{};
+  union Unmade {
+    R record;
+    char none;
+    constexpr Unmade() : none() {}
+    constexpr ~Unmade() {}
+  } unmade;
   SizeCounter c;
-  Fields(r, c);
+  Fields(unmade.record, c);
   return c.total;
 }
 
