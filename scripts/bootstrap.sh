@@ -3,7 +3,7 @@
 # and only those that are missing, so a second run costs nothing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-          googletest libbenchmark-dev tmux kbd clang libclang-rt-dev)
+          googletest libbenchmark-dev tmux kbd clang libclang-rt-dev ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
