@@ -13,9 +13,10 @@ shift $(($# < 3 ? $# : 3))
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DVERKADO_FUZZ=ON -DVERKADO_TESTS=OFF -DVERKADO_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target "fuzz_$name"
-corpus=build-fuzz/fuzz/long/$name
-artifacts=build-fuzz/fuzz/artifacts/$name/
+# Absolute: a target works in a scratch directory of its own.
+corpus=$PWD/build-fuzz/fuzz/long/$name
+artifacts=$PWD/build-fuzz/fuzz/artifacts/$name/
 mkdir -p "$corpus" "$artifacts"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "build-fuzz/fuzz/fuzz_$name" -runs="$runs" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$artifacts" "$@" "$corpus" "fuzz/corpus/$name"
+  -print_final_stats=1 -artifact_prefix="$artifacts" "$@" "$corpus" "$PWD/fuzz/corpus/$name"
