@@ -5,6 +5,7 @@
 #include "common/screen.h"
 #include "common/settings.h"
 #include "platform/console.h"
+#include "platform/process_state.h"
 #include "pos/session.h"
 
 namespace verkado {
@@ -17,6 +18,7 @@ constexpr char kMediumShade = '\xb1';
 constexpr char kDoubleLine = '\xcd';
 constexpr int kEntryColumn = 23;
 constexpr int kWindowWidth = 76;
+constexpr size_t kPartnerWidth = 25;
 
 std::string Padded(std::string_view text, size_t width) {
   std::string s(text.substr(0, width));
@@ -57,6 +59,10 @@ MessageTable& messageTable() {
   static MessageTable table;
   return table;
 }
+namespace {
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("mode message table", [] { messageTable() = MessageTable{}; });
+}  // namespace
 
 void FillMessageTable() {
   const ModeTexts texts = TextsOfMode(session().mode);
@@ -91,6 +97,15 @@ void WriteUserField(std::string_view name, bool noUser) {
   WriteAt(40, 21, std::string(1, kLightShade) + "BENUTZER:" + std::string(26, ' '));
   TextColor(noUser ? LightRed : White);
   WriteAt(50, 21, name);
+}
+
+void WritePartnerField(int colour) {
+  const SessionState& st = session();
+  const bool staff = st.staffPurchase && st.mode == ModeSale;
+  const std::string text = staff ? "PERSONALKAUF" : st.partner.salutation + " " + st.partner.line2;
+  TextBackground(settings().colourPanel);
+  TextColor(staff ? LightRed : colour);
+  WriteAt(7, 21, Padded(text, kPartnerWidth));
 }
 
 void WriteSingleIndicator() {
@@ -157,8 +172,8 @@ void DrawMainScreen() {
   WriteAt(1, 21, m.statusLine1);
   WriteAt(1, 22, m.statusLine2);
 
+  WritePartnerField(s.colourInput);
   TextColor(s.colourInput);
-  WriteAt(7, 21, (st.partner.salutation + " " + st.partner.line2).substr(0, 25));
   WriteAt(50, 21, st.currentUserName);
   WriteFunctionKeyLabels(s, m);
 

@@ -10,6 +10,7 @@
 #include "common/suppliers.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/process_state.h"
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
@@ -84,12 +85,9 @@ void MakeOrderSupplier(const SupplierRecord& r, int64_t index) {
 }
 
 void ShowSupplierStatus() {
-  const Partner& p = session().partner;
-  std::string name = Cut(p.salutation + " " + p.line2, 25);
-  name.resize(25, ' ');
   WriteModeStatus();
   PutText(1, 21, Black, settings().colourPanel, "LIEF.:");
-  PutText(7, 21, White, settings().colourPanel, name);
+  WritePartnerField(White);
 }
 
 // No supplier: nothing of an earlier one may reach the printed order either.
@@ -116,6 +114,10 @@ SupplierRecord& supplierBuffer() {
   static SupplierRecord record;
   return record;
 }
+namespace {
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("supplier form", [] { supplierBuffer() = SupplierRecord{}; });
+}  // namespace
 
 void ShowSupplierForm() {
   PutText(1, 10, Black, LightGray, LabelLine("Firma  :"));

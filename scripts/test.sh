@@ -12,6 +12,7 @@ cache=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cache[@]}" >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+bash scripts/shuffled.sh build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVERKADO_SANITIZE=ON -DVERKADO_BENCH=OFF "${cache[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
