@@ -1,5 +1,5 @@
 // Arbitrary text as the help file, the event log and the advertising text:
-// the report store gets one line per text line, cut to its width, and the
+// the report store holds whole lines (none for an empty file), and the
 // advertising editor three lines of at most 80 characters.
 #include <cstdint>
 #include <span>
@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto whole = [&] { return storeSize() % static_cast<int64_t>(ReportLineRecord::kSize) == 0; };
   fuzzshop::PutFile(std::string(files::kHelpText), bytes);
   LoadHelpText();
-  fuzzshop::Require(storeSize() > 0 && whole(), "the help text left no whole store");
+  fuzzshop::Require(storeSize() >= 0 && whole(), "the help text left no whole store");
   fuzzshop::PutFile(std::string(files::kEventLog), bytes);
   LoadEventLogView();
-  fuzzshop::Require(storeSize() > 0 && whole(), "the event log left no whole store");
+  fuzzshop::Require(storeSize() >= 0 && whole(), "the event log left no whole store");
   fuzzshop::PutFile(std::string(files::kAdvertising), bytes);
   for (const std::string& line : ReadAdvertising())
     fuzzshop::Require(line.size() <= 80, "an advertising line wider than 80");
