@@ -157,20 +157,29 @@ struct FieldWalker {
   constexpr void operator()(const char* name, const double&) { Take(name, 6); }
 };
 
+// A record whose fields are only named, never read: clang cannot make a
+// std::string of libstdc++ at compile time, so no record is constructed.
+template <class R> union Unmade {
+  R record;
+  char none;
+  constexpr Unmade() : none() {}
+  constexpr ~Unmade() {}
+};
+
 // The bytes a record of type R takes on disk.
 template <class R> constexpr size_t LayoutSize() {
-  R r{};
+  Unmade<R> unmade;
   FieldWalker w;
-  Fields(r, w);
+  Fields(unmade.record, w);
   return w.at;
 }
 
 // Where the field `name` starts in a record of type R. A name that is not in
 // the list does not compile where a constant is needed.
 template <class R> constexpr size_t FieldOffset(std::string_view name) {
-  R r{};
+  Unmade<R> unmade;
   FieldWalker w{name};
-  Fields(r, w);
+  Fields(unmade.record, w);
   if (!w.found) throw "no such field";
   return w.at;
 }

@@ -3,6 +3,8 @@
 
 #include <sys/time.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/process_state.h"
@@ -59,7 +61,36 @@ void AddHundredths(DateTime& t, long h) {
   t.dayOfWeek = DayOfWeek(t.year, t.month, t.day);
 }
 
+constexpr bool kTestClockAllowed = VERKADO_TEST_CLOCK_ALLOWED;
+
+int ReadTestClockRate() {
+  const char* text = kTestClockAllowed ? std::getenv("VERKADO_TEST_CLOCK_RATE") : nullptr;
+  const long rate = text != nullptr ? std::strtol(text, nullptr, 10) : 1;
+  return rate >= 2 && rate <= 50 ? static_cast<int>(rate) : 1;
+}
+
+int64_t TestClockStart(int64_t now) {
+  const char* text = kTestClockAllowed ? std::getenv("VERKADO_TEST_CLOCK_START") : nullptr;
+  const long long start = text != nullptr ? std::strtoll(text, nullptr, 10) : 0;
+  return start > 0 && start * 1'000'000 <= now ? start * 1'000'000 : now;
+}
+
+// The real time in microseconds, sped up when a test clock rate is set.
+int64_t RealMicroseconds() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  const int64_t now = tv.tv_sec * int64_t{1'000'000} + tv.tv_usec;
+  if (TestClockRate() == 1) return now;
+  static const int64_t start = TestClockStart(now);
+  return start + (now - start) * TestClockRate();
+}
+
 }  // namespace
+
+int TestClockRate() {
+  static const int rate = ReadTestClockRate();
+  return rate;
+}
 
 DateTime Now() {
   FixedClock& f = fixed();
@@ -68,9 +99,8 @@ DateTime Now() {
     if (f.step != 0) AddHundredths(f.now, f.step);
     return t;
   }
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  time_t secs = tv.tv_sec;
+  const int64_t micros = RealMicroseconds();
+  const auto secs = static_cast<time_t>(micros / 1'000'000);
   tm local{};
   localtime_r(&secs, &local);
   DateTime t;
@@ -80,7 +110,7 @@ DateTime Now() {
   t.hour = local.tm_hour;
   t.minute = local.tm_min;
   t.second = local.tm_sec;
-  t.hundredths = static_cast<int>(tv.tv_usec / 10000);
+  t.hundredths = static_cast<int>(micros % 1'000'000 / 10'000);
   t.dayOfWeek = local.tm_wday;
   return t;
 }

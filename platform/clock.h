@@ -12,6 +12,15 @@ struct DateTime {
 
 DateTime Now();
 
+// End-to-end tests run the real programs, whose pauses (7 s after a logout,
+// a second per start-up step, 15 s of strike-through) would make them slow.
+// In builds with tests, VERKADO_TEST_CLOCK_RATE=N (2 to 50) lets the real
+// clock run N times as fast and makes every Delay N times as short; builds
+// without tests ignore it. The clock speeds up from VERKADO_TEST_CLOCK_START
+// (seconds since 1970; the first reading when unset), so that programs run
+// one after another agree on the time. 1 otherwise.
+int TestClockRate();
+
 namespace testclock {
 // A fixed clock for tests; every Now() after Set returns it, advanced by
 // `stepHundredths` per call (0 keeps it still).

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/clock.h"
 #include "platform/process_state.h"
 
 namespace platform {
@@ -179,7 +180,8 @@ void Sleep(int ms) {
     fake().nowMs += ms;
     return;
   }
-  timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
+  const long micros = ms * 1000L / TestClockRate();
+  timespec left{micros / 1'000'000, micros % 1'000'000 * 1000L};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
           googletest libbenchmark-dev tmux kbd libssl-dev
-          dpkg-dev fakeroot lintian)
+          dpkg-dev fakeroot lintian clang libclang-rt-dev ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/private_files.h"
 #include "platform/shop_lock.h"
+#include "tools/launcher/exit_batch.h"
 
 namespace fs = std::filesystem;
 
@@ -106,46 +107,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : line) {
-    if (c == ' ' || c == '\t' || c == '\r') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
-std::string WithoutSuffix(std::string word, const std::string& suffix) {
-  if (word.size() > suffix.size() && word.ends_with(suffix)) word.resize(word.size() - suffix.size());
-  return word;
-}
-
-// True when the exit batch file runs "setup /master" and after it calls
-// "Verkado.bat" again.
-bool ExitFileAsksForSetup() {
-  dos::TextFile file;
-  if (!file.OpenRead("VerkExit.BAT")) return false;
-  bool setup = false;
-  bool again = false;
-  std::string line;
-  while (file.ReadLine(line)) {
-    if (!line.empty() && line[0] == '@') line.erase(0, 1);
-    std::vector<std::string> words = Words(Lower(line));
-    if (words.empty()) continue;
-    if (words[0] == "call" && words.size() > 1) words.erase(words.begin());
-    const std::string program = WithoutSuffix(WithoutSuffix(words[0], ".exe"), ".bat");
-    if (program == "setup" && words.size() > 1 && words[1] == "/master") setup = true;
-    if (program == "verkado" && setup) again = true;
-  }
-  return setup && again;
-}
-
 constexpr const char* kUsage =
     "Aufruf: verkado-shop [LADENVERZEICHNIS] [/time VON BIS | /d | /?]\n"
     "Startet die Kasse Verkado im Ladenverzeichnis (ohne Angabe: im aktuellen\n"
@@ -225,7 +186,7 @@ int main(int argc, char** argv) {
   for (;;) {
     NewRoundSecret();
     const int code = Run(till, launch.tillArgs);
-    if (code != 0 || !ExitFileAsksForSetup()) return code;
+    if (code != 0 || !launcher::ExitFileAsksForSetup()) return code;
     const fs::path setup = SuiteProgram(launcherDir, "setup", "setup");
     if (setup.empty()) {
       std::fprintf(stderr, "verkado-shop: setup ist nicht installiert; Verkado startet wieder.\n");

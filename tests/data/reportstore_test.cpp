@@ -9,6 +9,7 @@
 #include "common/records.h"
 #include "common/reportstore.h"
 #include "platform/files.h"
+#include "tests/support/shop_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace verkado {
@@ -17,14 +18,8 @@ namespace {
 using testing::TempDir;
 
 std::vector<std::string> StoredLines() {
-  dos::RecordFile f;
-  EXPECT_TRUE(f.Open(files::kReportStore, ReportLineRecord::kSize));
   std::vector<std::string> lines;
-  std::array<uint8_t, ReportLineRecord::kSize> bytes{};
-  for (int64_t i = 0; i < f.Count(); ++i) {
-    f.Read(i, bytes);
-    lines.push_back(Decode<ReportLineRecord>(bytes).text);
-  }
+  for (const auto& r : testing::ReadRecords<ReportLineRecord>(files::kReportStore)) lines.push_back(r.text);
   return lines;
 }
 

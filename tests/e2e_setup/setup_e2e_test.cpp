@@ -24,7 +24,9 @@ class SetupEndToEnd : public verkado::testing::TmuxShopTest {
   }
 
   void LoginAndCtrlF10(int downs, const std::string& code) {
-    StartTill();
+    // At the real pace: "Unbekannter Benutzer" stands 2 s, and a faster clock
+    // left too little of that for the screen polls on a loaded machine.
+    StartTill("", 1);
     ASSERT_TRUE(WaitForScreen("MODUS:Kasse"));  // the demo shop keeps stock
     Tmux("send-keys Enter");
     ASSERT_TRUE(WaitForScreen("NAME :Meier"));

@@ -12,9 +12,13 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/sound.h"
+#include "tests/support/shop_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace verkado::newstest {
+
+using testing::ReadRecords;
+using testing::WriteRecords;
 
 class NewsTest : public ::testing::Test {
  protected:
@@ -39,28 +43,6 @@ class NewsTest : public ::testing::Test {
     t.hour = hour;
     t.minute = minute;
     platform::testclock::Set(t, stepHundredths);
-  }
-
-  template <class R>
-  static void WriteRecords(std::string_view name, const std::vector<R>& records) {
-    dos::RecordFile f;
-    ASSERT_TRUE(f.Create(name, R::kSize));
-    for (const R& r : records) f.Append(Encode(r));
-    f.Close();
-  }
-
-  template <class R>
-  static std::vector<R> ReadRecords(std::string_view name) {
-    std::vector<R> all;
-    dos::RecordFile f;
-    if (!f.Open(name, R::kSize)) return all;
-    std::array<uint8_t, R::kSize> bytes{};
-    for (int64_t i = 0; i < f.Count(); ++i) {
-      f.Read(i, bytes);
-      all.push_back(Decode<R>(bytes));
-    }
-    f.Close();
-    return all;
   }
 
   static MessageRecord Message(std::string recipient, std::string line1, int read = 0,

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "tests/support/book_sale.h"
+#include "tests/support/shop_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace verkado {
@@ -37,17 +38,7 @@ std::string Padded(std::string s) {
   return s;
 }
 
-std::vector<CashBookRecord> Bookings() {
-  dos::RecordFile f;
-  std::vector<CashBookRecord> out;
-  if (!f.Open("CBASE2.SDB", CashBookRecord::kSize)) return out;
-  std::array<uint8_t, CashBookRecord::kSize> b{};
-  for (int64_t i = 0; i < f.Count(); ++i) {
-    f.Read(i, b);
-    out.push_back(Decode<CashBookRecord>(b));
-  }
-  return out;
-}
+std::vector<CashBookRecord> Bookings() { return testing::ReadRecords<CashBookRecord>("CBASE2.SDB"); }
 
 void Book(const std::string& bookingNumber) {
   dos::RecordFile f;

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "reports/reports.h"
 #include "tests/screen/screen_fixture.h"
+#include "tests/support/shop_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace verkado::testing {
@@ -41,22 +42,9 @@ inline UserRecord User(std::string number, std::string firstName, std::string na
   return {std::move(number), std::move(firstName), std::move(name), "code"};
 }
 
-template <class R> void WriteRecords(std::string_view file, const std::vector<R>& records) {
-  dos::RecordFile f;
-  ASSERT_TRUE(f.Create(file, R::kSize));
-  for (const R& r : records) f.Append(Encode(r));
-  f.Close();
-}
-
 inline std::vector<std::string> StoreLines() {
-  dos::RecordFile f;
   std::vector<std::string> lines;
-  if (!f.Open(files::kReportStore, ReportLineRecord::kSize)) return lines;
-  std::array<uint8_t, ReportLineRecord::kSize> bytes{};
-  for (int64_t i = 0; i < f.Count(); ++i) {
-    f.Read(i, bytes);
-    lines.push_back(Decode<ReportLineRecord>(bytes).text);
-  }
+  for (const auto& r : ReadRecords<ReportLineRecord>(files::kReportStore)) lines.push_back(r.text);
   return lines;
 }
 

@@ -16,6 +16,7 @@
 #include "pos/shutdown.h"
 #include "sale_fixture.h"
 #include "tests/support/fault_seam.h"
+#include "tests/support/shop_files.h"
 
 namespace verkado::testing {
 namespace {
@@ -23,18 +24,6 @@ namespace {
 using platform::headless::PushKeys;
 namespace fs = std::filesystem;
 
-template <class R>
-std::vector<R> Records(const std::string& name) {
-  dos::RecordFile f;
-  std::vector<R> out;
-  if (!f.Open(name, R::kSize)) return out;
-  for (int64_t i = 0; i < f.Count(); ++i) {
-    std::array<uint8_t, R::kSize> b{};
-    f.Read(i, b);
-    out.push_back(Decode<R>(b));
-  }
-  return out;
-}
 
 class RecoveryTest : public SaleTest {
  protected:
@@ -74,7 +63,7 @@ class RecoveryTest : public SaleTest {
 
   static std::map<std::string, int> Stock() {
     std::map<std::string, int> stock;
-    for (const ArticleRecord& a : Records<ArticleRecord>("ABASE.SDB")) stock[a.name] += a.stock;
+    for (const ArticleRecord& a : verkado::testing::ReadRecords<ArticleRecord>("ABASE.SDB")) stock[a.name] += a.stock;
     return stock;
   }
   static void Sell(const std::string& number) {
@@ -145,7 +134,7 @@ class RecoveryTest : public SaleTest {
   // Stock + booked = start; each booking once in each booking file; the
   // turnover counts the receipt once; whole records; no journal left.
   void ExpectConsistentShop(const std::string& where) {
-    const std::vector<CashBookRecord> book = Records<CashBookRecord>("CBASE2.SDB");
+    const std::vector<CashBookRecord> book = verkado::testing::ReadRecords<CashBookRecord>("CBASE2.SDB");
     std::map<std::string, int> booked;
     for (size_t i = 0; i < book.size(); ++i) {
       booked[book[i].text] += book[i].quantity;
@@ -154,7 +143,7 @@ class RecoveryTest : public SaleTest {
     for (const auto& [name, stock] : Stock()) EXPECT_EQ(stock + booked[name], start_[name]) << name << " " << where;
     EXPECT_EQ(CsvLines("BD"), static_cast<int>(book.size())) << where;
     EXPECT_EQ(CsvLines("BM"), static_cast<int>(book.size())) << where;
-    const std::vector<UserTurnoverRecord> t = Records<UserTurnoverRecord>("USERX1.SDB");
+    const std::vector<UserTurnoverRecord> t = verkado::testing::ReadRecords<UserTurnoverRecord>("USERX1.SDB");
     ASSERT_EQ(t.size(), 1u) << where;
     EXPECT_EQ(t[0].salesCount, book.empty() ? 0 : 1) << where;
     for (const char* f : {"ABASE.SDB", "USERX1.SDB", "CBASE2.SDB"})
@@ -475,7 +464,7 @@ TEST_F(RecoveryTest, UnwritableCashBookRefusesTheSale) {
   EXPECT_NE(box.find("Der Warenkorb bleibt."), std::string::npos) << box;
   EXPECT_FALSE(fs::exists(printer_));
   EXPECT_EQ(BasketCount(), 2);
-  EXPECT_EQ(Records<UserTurnoverRecord>("USERX1.SDB")[0].salesCount, 0);
+  EXPECT_EQ(verkado::testing::ReadRecords<UserTurnoverRecord>("USERX1.SDB")[0].salesCount, 0);
   EXPECT_EQ(CsvLines("BD") + CsvLines("BM"), 0);
   EXPECT_EQ(ShopLog().find(";005;"), std::string::npos) << ShopLog();
   EXPECT_NE(ShopLog().find(";008;Verkauf nicht gebucht: CBASE2.SDB nicht beschreibbar;"), std::string::npos);

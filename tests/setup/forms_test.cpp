@@ -37,17 +37,7 @@ class Forms : public SetupTest {
       if (Row(y).find(text) != std::string::npos) return true;
     return false;
   }
-  static std::vector<UserTurnoverRecord> Turnovers() {
-    std::vector<UserTurnoverRecord> out;
-    dos::RecordFile f;
-    if (!f.Open("USERX1.SDB", UserTurnoverRecord::kSize)) return out;
-    std::vector<uint8_t> b(UserTurnoverRecord::kSize);
-    for (int64_t i = 0; i < f.Count(); ++i) {
-      f.Read(i, b);
-      out.push_back(Decode<UserTurnoverRecord>(b));
-    }
-    return out;
-  }
+  static std::vector<UserTurnoverRecord> Turnovers() { return ReadRecords<UserTurnoverRecord>("USERX1.SDB"); }
 };
 
 // --- New user ---

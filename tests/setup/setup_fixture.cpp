@@ -12,35 +12,14 @@
 #include "platform/sound.h"
 #include "setup/setup.h"
 #include "setup/setup_screen.h"
+#include "tests/support/shop_files.h"
 
 namespace setuptest {
 
 using namespace verkado;
 
-namespace {
-
-template <class R>
-void WriteRecords(const std::string& name, const std::vector<R>& records) {
-  dos::RecordFile file;
-  ASSERT_TRUE(file.Create(name, R::kSize));
-  for (const R& r : records) file.Append(Encode(r));
-  file.Close();
-}
-
-template <class R>
-std::vector<R> ReadRecords(const std::string& name) {
-  std::vector<R> out;
-  dos::RecordFile file;
-  if (!file.Open(name, R::kSize)) return out;
-  std::vector<uint8_t> bytes(R::kSize);
-  for (int64_t i = 0; i < file.Count(); ++i) {
-    file.Read(i, bytes);
-    out.push_back(Decode<R>(bytes));
-  }
-  return out;
-}
-
-}  // namespace
+using verkado::testing::ReadRecords;
+using verkado::testing::WriteRecords;
 
 void SetupTest::SetUp() {
   platform::headless::Reset();
@@ -67,14 +46,6 @@ void SetupTest::WriteArticles(const std::vector<ArticleRecord>& articles) {
   WriteRecords("ABASE.SDB", articles);
 }
 std::vector<ArticleRecord> SetupTest::Articles() { return ReadRecords<ArticleRecord>("ABASE.SDB"); }
-
-std::vector<std::string> SetupTest::TextLines(const std::string& name) {
-  std::vector<std::string> lines;
-  dos::TextFile file;
-  if (!file.OpenRead(name)) return lines;
-  for (std::string line; file.ReadLine(line);) lines.push_back(line);
-  return lines;
-}
 
 int SetupTest::Run(std::vector<std::string> args) {
   int code = -1;

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "common/records.h"
+#include "tests/support/shop_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace setuptest {
+
+using verkado::testing::ReadRecords;
+using verkado::testing::TextLines;
+using verkado::testing::WriteRecords;
 
 // The master (record 0) and one cashier.
 inline const std::vector<verkado::UserRecord> kUsers = {{"0", "Anna", "Meier", "1000"},
@@ -41,7 +46,6 @@ class SetupTest : public ::testing::Test {
   static std::vector<verkado::UserRecord> Users();
   static void WriteArticles(const std::vector<verkado::ArticleRecord>& articles);
   static std::vector<verkado::ArticleRecord> Articles();
-  static std::vector<std::string> TextLines(const std::string& name);
   // Runs setup; -1 when the keys ran out before it ended. The held files
   // are closed afterwards, as at the end of the process.
   static int Run(std::vector<std::string> args = {});

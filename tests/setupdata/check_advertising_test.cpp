@@ -5,7 +5,7 @@
 #include "setup/advertising.h"
 #include "setup/data_check.h"
 #include "setup/supplier_manager.h"
-#include "tests/setupdata/setup_files.h"
+#include "tests/support/shop_files.h"
 
 namespace verkado {
 namespace {

@@ -1,7 +1,8 @@
 // Seeded random lines through the parser, the conversions and the record
-// encoders, for a bounded time (VERKADO_FUZZ_SECONDS, default 60; the
-// seed is fixed and printed, VERKADO_FUZZ_SEED replays another): nothing
-// may crash, throw or produce a record the files cannot hold.
+// encoders: nothing may crash, throw or produce a record the files cannot
+// hold. The default run takes a fixed count of lines (VERKADO_FUZZ_LINES) from
+// a fixed seed (VERKADO_FUZZ_SEED replays another), so it is deterministic;
+// VERKADO_FUZZ_SECONDS turns it into a time-boxed long run instead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +28,12 @@ uint64_t FuzzSeed() {
 
 double FuzzSeconds() {
   const char* s = std::getenv("VERKADO_FUZZ_SECONDS");
-  return s ? std::atof(s) : 60.0;
+  return s ? std::atof(s) : 0.0;
+}
+
+long FuzzLines() {
+  const char* s = std::getenv("VERKADO_FUZZ_LINES");
+  return s ? std::atol(s) : 100'000;
 }
 
 // Lines biased towards what matters: separators, digits, signs, commas,
@@ -95,16 +101,22 @@ void CheckRecords(const std::string& line) {
   ASSERT_NO_THROW(Encode(u));
 }
 
-TEST(CsvFuzz, SeededLinesForABoundedTime) {
+// Runs until `lines` are done, or while the time box lasts when one is set.
+TEST(CsvFuzz, SeededLines) {
   const uint64_t seed = FuzzSeed();
-  std::printf("CSV fuzz seed: %llu (%.0f s)\n", static_cast<unsigned long long>(seed),
-              FuzzSeconds());
+  const double seconds = FuzzSeconds();
+  const long lines = FuzzLines();
+  std::printf("CSV fuzz seed: %llu (%s)\n", static_cast<unsigned long long>(seed),
+              seconds > 0 ? (std::to_string(seconds) + " s").c_str()
+                          : (std::to_string(lines) + " lines").c_str());
   std::fflush(stdout);
   std::mt19937_64 rng(seed);
-  const auto until = std::chrono::steady_clock::now() +
-                     std::chrono::duration<double>(FuzzSeconds());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  auto more = [&](long done) {
+    return seconds > 0 ? std::chrono::steady_clock::now() < until : done < lines;
+  };
   long rounds = 0;
-  do {
+  while (more(rounds)) {
     for (int i = 0; i < 1000; ++i, ++rounds) {
       const std::string line = RandomLine(rng);
       ASSERT_NO_FATAL_FAILURE(CheckParse(line)) << "seed " << seed;
@@ -112,7 +124,7 @@ TEST(CsvFuzz, SeededLinesForABoundedTime) {
       for (const auto& f : ParseCsvLine(line))
         ASSERT_NO_FATAL_FAILURE(CheckConversions(f)) << "seed " << seed;
     }
-  } while (std::chrono::steady_clock::now() < until);
+  }
   std::printf("CSV fuzz lines: %ld\n", rounds);
 }
 

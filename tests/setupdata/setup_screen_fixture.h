@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/sound.h"
-#include "tests/setupdata/setup_files.h"
+#include "tests/support/shop_files.h"
 
 namespace verkado::testing {
 

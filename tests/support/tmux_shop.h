@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,11 +131,19 @@ class TmuxShopTest : public TmuxTest {
   }
 
   // Starts the till through the launcher; `env` adds variables ("NAME=value ").
-  void StartTill(const std::string& env = "") {
-    StartSession("env TERM=tmux-256color LANG=C.UTF-8 " + env + Quoted(launcher_.string()) + " " +
-                     Quoted(shop_.string()),
+  // The programs' clock runs `clockRate` times as fast (platform/clock.h), so
+  // that their pauses do not hold the test up; every program of the run
+  // shares one start of that clock.
+  void StartTill(const std::string& env = "", int clockRate = kClockRate) {
+    const std::string clock = "VERKADO_TEST_CLOCK_RATE=" + std::to_string(clockRate) +
+                              " VERKADO_TEST_CLOCK_START=" + std::to_string(std::time(nullptr)) + " ";
+    StartSession("env TERM=tmux-256color LANG=C.UTF-8 " + clock + env + Quoted(launcher_.string()) +
+                     " " + Quoted(shop_.string()),
                  "till-exit");
   }
+  // Fast enough to spare most of the waiting, slow enough that a message of
+  // 2 s stays half a second for the screen polls to see.
+  static constexpr int kClockRate = 4;
 
   // The demo shop keeps stock, so the login first offers the working mode.
   ::testing::AssertionResult LogIn(const std::string& code = "1000") {

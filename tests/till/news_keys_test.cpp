@@ -16,15 +16,7 @@ namespace {
 using namespace platform;
 
 std::vector<verkado::MessageRecord> Messages() {
-  std::vector<verkado::MessageRecord> all;
-  dos::RecordFile f;
-  if (!f.Open("Nbase.SDB", verkado::MessageRecord::kSize)) return all;
-  std::array<uint8_t, verkado::MessageRecord::kSize> bytes{};
-  for (int64_t i = 0; i < f.Count(); ++i) {
-    f.Read(i, bytes);
-    all.push_back(verkado::Decode<verkado::MessageRecord>(bytes));
-  }
-  return all;
+  return ReadRecords<verkado::MessageRecord>("Nbase.SDB");
 }
 
 class NewsKeysTest : public TillTest {

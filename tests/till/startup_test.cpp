@@ -174,10 +174,7 @@ class EndWithBasket : public TillTest {
                                                {"2", "Pfand", 16, -0.15, 0, "", "", false, 0},
                                                {"3", "Milch", 7, 1.29, 5, "", "", false, 0.8},
                                                {"4", "Blumen", 16, 0, 2, "", "", false, 0}};
-    dos::RecordFile f;
-    ASSERT_TRUE(f.Create("ABASE.SDB", verkado::ArticleRecord::kSize));
-    for (const verkado::ArticleRecord& a : articles) f.Append(verkado::Encode(a));
-    f.Close();
+    WriteRecords("ABASE.SDB", std::vector<verkado::ArticleRecord>(std::begin(articles), std::end(articles)));
     ASSERT_TRUE(verkado::OpenEventLog());
     if (!verkado::ArticleFile().IsOpen()) {
       ASSERT_TRUE(verkado::OpenArticleFile());

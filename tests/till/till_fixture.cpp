@@ -56,19 +56,7 @@ void TillTest::PrepareShop(bool graphics) {
 }
 
 void TillTest::WriteUsers(const std::vector<verkado::UserRecord>& users) {
-  dos::RecordFile f;
-  ASSERT_TRUE(f.Create("usrdat.SDB", verkado::UserRecord::kSize));
-  for (const auto& u : users) f.Append(verkado::Encode(u));
-  f.Close();
-}
-
-std::vector<std::string> TillTest::TextLines(const std::string& name) {
-  std::vector<std::string> lines;
-  dos::TextFile f;
-  if (!f.OpenRead(name)) return lines;
-  std::string line;
-  while (f.ReadLine(line)) lines.push_back(line);
-  return lines;
+  WriteRecords("usrdat.SDB", users);
 }
 
 std::vector<std::string> TillTest::LogEntries() {
@@ -81,15 +69,7 @@ std::vector<std::string> TillTest::LogEntries() {
 }
 
 std::vector<verkado::TimeRecord> TillTest::TimeRecords() {
-  std::vector<verkado::TimeRecord> records;
-  dos::RecordFile f;
-  if (!f.Open("Tbase.SDB", verkado::TimeRecord::kSize)) return records;
-  std::vector<uint8_t> bytes(verkado::TimeRecord::kSize);
-  for (int64_t i = 0; i < f.Count(); ++i) {
-    f.Read(i, bytes);
-    records.push_back(verkado::Decode<verkado::TimeRecord>(bytes));
-  }
-  return records;
+  return ReadRecords<verkado::TimeRecord>("Tbase.SDB");
 }
 
 std::string TillTest::Row(int y) { return RowText(y); }

@@ -8,9 +8,14 @@
 
 #include "common/records.h"
 #include "platform/clock.h"
+#include "tests/support/shop_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace tilltest {
+
+using verkado::testing::ReadRecords;
+using verkado::testing::TextLines;
+using verkado::testing::WriteRecords;
 
 // The two cashiers most tests log in with.
 inline const std::vector<verkado::UserRecord> kUsers = {{"0", "Anna", "Meier", "1000"},
@@ -28,7 +33,6 @@ class TillTest : public ::testing::Test {
   static void PrepareShop(bool graphics = true);
   static void WriteUsers(const std::vector<verkado::UserRecord>& users);
   static void Touch(const std::string& name, const std::string& text = "x");
-  static std::vector<std::string> TextLines(const std::string& name);
   // Log lines without date and time: "user;code;action;data;".
   static std::vector<std::string> LogEntries();
   static std::vector<verkado::TimeRecord> TimeRecords();

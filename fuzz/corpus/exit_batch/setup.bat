@@ -1,0 +1,6 @@
+@ECHO OFF
+REM Verkado
+@ECHO Starte Setup.exe...
+@setup.exe /master
+@ECHO Starte Verkado.exe...
+@CALL Verkado.bat
