@@ -80,4 +80,24 @@ std::string ToUtf8(std::string_view cp437) {
   return out;
 }
 
+std::string FromUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    char32_t c = n == 1 ? lead : n == 2 ? lead & 0x1F : n == 3 ? lead & 0x0F : lead & 0x07;
+    bool ok = n > 0 && i + n <= utf8.size();
+    for (size_t k = 1; ok && k < n; ++k) {
+      const auto cont = static_cast<unsigned char>(utf8[i + k]);
+      ok = (cont >> 6) == 2;
+      c = (c << 6) | (cont & 0x3F);
+    }
+    const std::optional<unsigned char> b = ok ? (c < 0x80 ? std::optional<unsigned char>(static_cast<unsigned char>(c)) : FromUnicode(c)) : std::nullopt;
+    out.push_back(b ? static_cast<char>(*b) : '?');
+    i += ok ? n : 1;
+  }
+  return out;
+}
+
 }  // namespace platform::cp437

@@ -13,5 +13,8 @@ char32_t ToUnicode(unsigned char byte);
 // nullopt when code page 437 has no such character.
 std::optional<unsigned char> FromUnicode(char32_t ch);
 std::string ToUtf8(std::string_view cp437);
+// The bytes of a UTF-8 text; a character without a byte, or a broken
+// sequence, becomes '?'.
+std::string FromUtf8(std::string_view utf8);
 
 }  // namespace platform::cp437

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the benchmarks need,
 # and only those that are missing, so a second run costs nothing.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libssl-dev libgtest-dev libgmock-dev
           googletest libbenchmark-dev tmux kbd)
 missing=()
 for p in "${packages[@]}"; do
