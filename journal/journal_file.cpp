@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "common/config.h"
 #include "platform/clock.h"
@@ -68,10 +67,15 @@ EntryInput NewEntry(std::string_view kind, std::string_view user, Data data) {
   return {IsoTime(platform::Now()), TillId(), std::string(user), std::string(kind), std::move(data)};
 }
 
-std::string ReadJournalBytes() {
-  std::ifstream in(dos::ExistingPath(kJournalFile), std::ios::binary);
-  if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), {});
+std::string ReadJournalBytes() { return ReadJournalFile().value_or(""); }
+
+std::optional<std::string> ReadJournalFile() {
+  const int64_t size = dos::FileSize(kJournalFile);
+  if (size < 0) return dos::ExistingPath(kJournalFile).empty() ? std::optional<std::string>("") : std::nullopt;
+  // One read of the whole file: a million entries are read in one go.
+  const std::string bytes = ReadRange(0, size);
+  if (static_cast<int64_t>(bytes.size()) != size) return std::nullopt;
+  return bytes;
 }
 
 std::optional<JournalEnd> ReadJournalEnd() {

@@ -22,6 +22,8 @@ std::string TillId();
 
 // The whole journal file ("" when there is none).
 std::string ReadJournalBytes();
+// The same, nullopt when it is there but cannot be read.
+std::optional<std::string> ReadJournalFile();
 
 // The end of the journal as found on disk.
 struct JournalEnd {

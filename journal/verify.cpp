@@ -18,7 +18,7 @@ namespace {
 struct JournalBooking {
   CashBookRecord record;  // as the entry says it was booked
   int64_t line = 0, offset = 0, seq = 0;
-  bool cancelled = false;
+  int cancelled = 0;  // BELEGSTORNO entries naming it
   bool seen = false;
 };
 
@@ -86,10 +86,16 @@ bool IsSale(std::string_view kind) { return kind == "VERKAUF" || kind == "PERSON
 }  // namespace
 
 Verification VerifyJournal(std::string_view journalBytes, std::span<const CashBookRecord> cashBook) {
+  return VerifyJournal(journalBytes, cashBook, {});
+}
+
+Verification VerifyJournal(std::string_view journalBytes, std::span<const CashBookRecord> cashBook,
+                           const std::function<void(const EntryView&)>& alsoEach) {
   Verification v;
   std::unordered_map<std::string, JournalBooking> booked;
   booked.reserve(static_cast<size_t>(cashBook.size()) + 16);
   v.scan = ScanJournal(journalBytes, [&](const EntryView& e) {
+    if (alsoEach) alsoEach(e);
     try {
       if (IsSale(e.kind)) {
         const std::string receipt = Value(e.data, "bon"), date = Value(e.data, "datum"), time = Value(e.data, "zeit");
@@ -103,7 +109,7 @@ Verification VerifyJournal(std::string_view journalBytes, std::span<const CashBo
         ++v.cancellations;
         for (std::string_view part : RawValues(e.data, "b")) {
           const auto it = booked.find(SplitParts(part).at(0));
-          if (it != booked.end()) it->second.cancelled = true;
+          if (it != booked.end()) ++it->second.cancelled;
         }
       }
     } catch (const std::exception&) {
@@ -131,12 +137,13 @@ Verification VerifyJournal(std::string_view journalBytes, std::span<const CashBo
     JournalBooking& b = it->second;
     b.seen = true;
     CashBookRecord should = b.record;
-    if (b.cancelled) MarkBookingCancelled(should);
+    for (int k = 0; k < b.cancelled; ++k) MarkBookingCancelled(should);
     const std::string field = DifferingField(is, should);
     if (field.empty()) continue;
-    CashBookRecord cancelled = b.record;
-    MarkBookingCancelled(cancelled);
-    const bool silentCancel = !b.cancelled && DifferingField(is, cancelled).empty();
+    // One cancellation more than the journal knows of.
+    CashBookRecord onceMore = should;
+    MarkBookingCancelled(onceMore);
+    const bool silentCancel = DifferingField(is, onceMore).empty();
     Finding f = At(silentCancel ? FindingKind::CancelledWithoutEntry : FindingKind::Differs, b.line, b.offset, b.seq);
     f.record = index;
     f.booking = is.bookingNumber;

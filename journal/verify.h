@@ -2,6 +2,7 @@
 // of "CBASE2.SDB" against the sale entries and receipt cancellations.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,5 +43,8 @@ struct Verification {
 
 // Reads the journal once and the cash book once; pure over both.
 Verification VerifyJournal(std::string_view journalBytes, std::span<const CashBookRecord> cashBook);
+// The same, and each readable entry also to `alsoEach`.
+Verification VerifyJournal(std::string_view journalBytes, std::span<const CashBookRecord> cashBook,
+                           const std::function<void(const EntryView&)>& alsoEach);
 
 }  // namespace verkado::journal

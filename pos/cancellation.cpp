@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/sound.h"
+#include "pos/fiscal_entries.h"
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
@@ -137,6 +138,7 @@ void CancelBasketLine() {
     const BasketRecord line = ReadBasketLine(index);
     if (st.mode == ModeSale && settings().warenwirtschaft && line.unitPrice > 0) GiveBackLineStock(line);
     LogEvent("007", "STORNO", line.name);
+    if (st.mode == ModeSale) JournalLineCancelled(line);
     MarkLineCancelled(index);
     RemoveCancelledLines();
     st.basketNotEmpty = !SaleLines().empty();
@@ -160,6 +162,14 @@ void CancelReceipt() {
   }
   MessageRow7(LightGreen, "* " + std::to_string(bookings.size()) + " Artikel auf diesem Beleg. Alle stornieren? (J/N)");
   if (ReadYesNo() == 'J') {
+    // The journal first: a cancellation it cannot record is not made.
+    if (!JournalReceiptCancellation(book, key, bookings)) {
+      MessageRow7(LightRed, "STORNO NICHT M\x99GLICH: Journal FISKAL.JNL nicht beschreibbar!");
+      AttentionTone();
+      HoldNotice(kNoticeHundredths);
+      book.Close();
+      return;
+    }
     StrikeThrough(LightGray);
     for (int64_t i : bookings) MarkBookingCancelled(book, i);
     book.Sync();

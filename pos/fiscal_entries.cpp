@@ -1,6 +1,8 @@
 // The till's entries in the fiscal journal, and the journal's check at start.
 #include "pos/fiscal_entries.h"
 
+#include <array>
+
 #include "common/basket.h"
 #include "common/log.h"
 #include "common/screen.h"
@@ -71,10 +73,43 @@ journal::EntryInput SaleEntry(const BookingPlan& bookings, const std::vector<Bas
                            std::move(data));
 }
 
-void JournalEvent(std::string_view kind, journal::Data data) {
-  if (journal::AppendEntry(journal::NewEntry(kind, ToUtf8(session().currentUserName), std::move(data)))) return;
+bool JournalEvent(std::string_view kind, journal::Data data) {
+  if (journal::AppendEntry(journal::NewEntry(kind, ToUtf8(session().currentUserName), std::move(data)))) return true;
   LogEvent("902", "FEHLER: Journal FISKAL.JNL nicht beschreibbar", kind);
   LogErrorText("FEHLER: Journal FISKAL.JNL nicht beschreibbar - Eintrag " + std::string(kind) + " fehlt");
+  return false;
+}
+
+bool JournalReceiptCancellation(dos::RecordFile& book, std::string_view receipt, const std::vector<int64_t>& bookings) {
+  journal::Data data{{"bon", std::string(receipt)}};
+  for (int64_t i : bookings) {
+    std::array<uint8_t, CashBookRecord::kSize> bytes{};
+    book.Read(i, bytes);
+    const CashBookRecord r = Decode<CashBookRecord>(bytes);
+    data.emplace_back("b", journal::JoinParts({r.bookingNumber, AmountText(r.amount)}));
+  }
+  return JournalEvent("BELEGSTORNO", std::move(data));
+}
+
+void JournalPriceChange(const ArticleRecord& article, double oldPrice) {
+  JournalEvent("PREIS", {{"artnr", ToUtf8(Trimmed(article.number))},
+                         {"text", ToUtf8(Trimmed(article.name))},
+                         {"alt", AmountText(oldPrice)},
+                         {"neu", AmountText(article.price)}});
+}
+
+void JournalGoodsReceipt(const ArticleRecord& article, int quantity) {
+  JournalEvent("WARENEINGANG", {{"artnr", ToUtf8(Trimmed(article.number))},
+                                {"text", ToUtf8(Trimmed(article.name))},
+                                {"menge", std::to_string(quantity)},
+                                {"bestand", std::to_string(article.stock)}});
+}
+
+void JournalLineCancelled(const BasketRecord& line) {
+  JournalEvent("ZEILENSTORNO", {{"artnr", ToUtf8(Trimmed(line.orderNumber))},
+                                {"text", ToUtf8(Trimmed(line.name))},
+                                {"menge", std::to_string(line.quantity)},
+                                {"betrag", AmountText(line.lineTotal)}});
 }
 
 void CheckFiscalJournalAtStart() {

@@ -16,8 +16,15 @@ namespace verkado {
 journal::EntryInput SaleEntry(const BookingPlan& bookings, const std::vector<BasketRecord>& lines);
 
 // Appends an entry of the logged-in user; a journal that cannot be written is
-// logged (event 009 and fehler.txt) and the till goes on.
-void JournalEvent(std::string_view kind, journal::Data data);
+// logged (event 902 and fehler.txt) and false.
+bool JournalEvent(std::string_view kind, journal::Data data);
+// The entry of a receipt cancellation: the receipt and each booking with its
+// amount before the cancellation. Written before the bookings are marked.
+bool JournalReceiptCancellation(dos::RecordFile& book, std::string_view receipt, const std::vector<int64_t>& bookings);
+// A price change, a goods receipt, a line taken out of the open sale.
+void JournalPriceChange(const ArticleRecord& article, double oldPrice);
+void JournalGoodsReceipt(const ArticleRecord& article, int quantity);
+void JournalLineCancelled(const BasketRecord& line);
 
 // At start, after an interrupted sale is settled: a damaged end of the
 // journal is reported (event 010, a box) and a new segment begun; then the
