@@ -1,12 +1,13 @@
 // The article master: in-place access and promotion through a scratch file.
-#include "common/filenames.h"
 #include "common/articles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/rewrite.h"
+#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -32,6 +33,13 @@ dos::RecordFile& ArticleFile() {
   static dos::RecordFile file;
   return file;
 }
+// The generation only grows, so a copy taken before a reset is never taken for current.
+namespace {
+[[maybe_unused]] const bool registered = platform::RegisterProcessState("article master", [] {
+  ArticleFile() = dos::RecordFile{};
+  watcher = nullptr;
+});
+}  // namespace
 
 bool OpenArticleFile() {
   Changed();

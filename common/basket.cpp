@@ -1,10 +1,11 @@
 // Basket file operations: insertion at the front, cancellation marks and
 // their removal, each rewrite replacing the basket in one step.
-#include "common/filenames.h"
 #include "common/basket.h"
 
+#include "common/filenames.h"
 #include "common/log.h"
 #include "common/rewrite.h"
+#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -43,6 +44,10 @@ dos::RecordFile& BasketFile() {
   static dos::RecordFile file;
   return file;
 }
+namespace {
+[[maybe_unused]] const bool basketFileRegistered =
+    platform::RegisterProcessState("basket file", [] { BasketFile() = dos::RecordFile{}; });
+}  // namespace
 
 bool StartBasket() { return BasketFile().Create(kBasket, BasketRecord::kSize); }
 int64_t BasketCount() { return BasketFile().Count(); }

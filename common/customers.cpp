@@ -1,6 +1,5 @@
 // Customer records: read, write, append, sort by last name, numbering and
 // purchase statistics.
-#include "common/filenames.h"
 #include "common/customers.h"
 
 #include <algorithm>
@@ -8,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/rewrite.h"
 #include "common/texts.h"
+#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -116,6 +117,10 @@ dos::RecordFile& CustomerFile() {
   static dos::RecordFile file;
   return file;
 }
+namespace {
+[[maybe_unused]] const bool customerFileRegistered =
+    platform::RegisterProcessState("customer file", [] { CustomerFile() = dos::RecordFile{}; });
+}  // namespace
 
 bool OpenCustomerFile(bool& created) {
   return OpenOrCreateRecordFile(CustomerFile(), files::kCustomers, CustomerRecord::kSize, created);

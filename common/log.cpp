@@ -10,6 +10,7 @@
 #include "common/texts.h"
 #include "common/users.h"
 #include "platform/console.h"
+#include "platform/process_state.h"
 #include "platform/sound.h"
 
 namespace verkado {
@@ -26,6 +27,8 @@ LogState& state() {
   static LogState s;
   return s;
 }
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("event log", [] { state() = LogState{}; });
 
 // A record file held for the run: its unit opens it, or creates it empty.
 struct HeldFile {

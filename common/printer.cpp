@@ -7,6 +7,7 @@
 #include "common/texts.h"
 #include "platform/console.h"
 #include "platform/devices.h"
+#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -15,6 +16,8 @@ platform::Port& printer() {
   static platform::Port port;
   return port;
 }
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("printer port", [] { printer().Close(); });
 
 void ClearRow22() {
   platform::GotoXY(1, 22);

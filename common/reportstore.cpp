@@ -1,12 +1,13 @@
 // Filling the report store line by line.
-#include "common/filenames.h"
 #include "common/reportstore.h"
 
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/records.h"
 #include "common/shortstring.h"
 #include "platform/files.h"
+#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -15,6 +16,8 @@ dos::RecordFile& store() {
   static dos::RecordFile f;
   return f;
 }
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("report store", [] { store() = dos::RecordFile{}; });
 
 std::array<uint8_t, ReportLineRecord::kSize> LineRecord(std::string_view text) {
   return Encode(ReportLineRecord{std::string(text.substr(0, 75))});

@@ -1,12 +1,18 @@
 // The settings of the running program and the colour schemes.
 #include "common/settings.h"
 
+#include "platform/process_state.h"
+
 namespace verkado {
 
 Settings& settings() {
   static Settings s;
   return s;
 }
+namespace {
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("settings", [] { settings() = Settings{}; });
+}  // namespace
 
 void ApplyColourScheme(Settings& s) {
   const bool colour = s.farbe == ColourScheme::Standard;

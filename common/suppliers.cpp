@@ -1,9 +1,10 @@
 // Supplier records: read, append, update and delete.
-#include "common/filenames.h"
 #include "common/suppliers.h"
 
+#include "common/filenames.h"
 #include "common/moment.h"
 #include "common/rewrite.h"
+#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -14,6 +15,10 @@ dos::RecordFile& SupplierFile() {
   static dos::RecordFile file;
   return file;
 }
+namespace {
+[[maybe_unused]] const bool supplierFileRegistered =
+    platform::RegisterProcessState("supplier file", [] { SupplierFile() = dos::RecordFile{}; });
+}  // namespace
 
 bool OpenSupplierFile(bool& created) {
   return OpenOrCreateRecordFile(SupplierFile(), files::kSuppliers, SupplierRecord::kSize, created);

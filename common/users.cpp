@@ -1,15 +1,16 @@
 // Users, working time and daily turnover: lookups, file opening and the
 // time-text arithmetic.
-#include "common/filenames.h"
 #include "common/users.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/log.h"
 #include "common/texts.h"
 #include "platform/console.h"
+#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -63,6 +64,10 @@ dos::RecordFile& UserFile() {
   static dos::RecordFile file;
   return file;
 }
+namespace {
+[[maybe_unused]] const bool userFileRegistered =
+    platform::RegisterProcessState("user file", [] { UserFile() = dos::RecordFile{}; });
+}  // namespace
 
 bool OpenUserFile(bool& created) {
   return OpenOrCreateRecordFile(UserFile(), kUsers, UserRecord::kSize, created, kUserFileMode);
@@ -99,6 +104,10 @@ dos::RecordFile& TurnoverFile() {
   static dos::RecordFile file;
   return file;
 }
+namespace {
+[[maybe_unused]] const bool turnoverFileRegistered =
+    platform::RegisterProcessState("turnover file", [] { TurnoverFile() = dos::RecordFile{}; });
+}  // namespace
 
 bool EnsureTurnoverFile() {
   dos::RecordFile& file = TurnoverFile();

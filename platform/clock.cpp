@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+#include "platform/process_state.h"
+
 namespace platform {
 namespace {
 
@@ -17,6 +19,8 @@ FixedClock& fixed() {
   static FixedClock c;
   return c;
 }
+[[maybe_unused]] const bool registered =
+    RegisterProcessState("test clock", [] { fixed() = FixedClock{}; });
 
 int DaysInMonth(int year, int month) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/console.h"
+#include "platform/process_state.h"
 #include "platform/sound.h"
 #include "platform/terminal.h"
 
@@ -32,6 +33,7 @@ Console& con() {
   static Console c;
   return c;
 }
+[[maybe_unused]] const bool registered = RegisterProcessState("console", headless::Reset);
 
 Cell& At(int sx, int sy) { return con().cells[(sy - 1) * kScreenWidth + (sx - 1)]; }
 

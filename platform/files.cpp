@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/process_state.h"
+
 namespace dos {
 
 FileOpHook fileOpHook = nullptr;
@@ -19,6 +21,11 @@ FileOpHook fileOpHook = nullptr;
 namespace {
 
 thread_local int lastIoCode = 0;
+
+[[maybe_unused]] const bool registered = platform::RegisterProcessState("file seam and I/O code", [] {
+  fileOpHook = nullptr;
+  lastIoCode = 0;
+});
 
 // 0, or the errno value a test wants this operation to fail with.
 int Injected(FileOp op, int fd, const std::string& path) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/process_state.h"
 #include "platform/terminal.h"
 
 namespace platform::graphics {
@@ -21,6 +22,8 @@ Screen& screen() {
   static Screen s;
   return s;
 }
+[[maybe_unused]] const bool registered =
+    RegisterProcessState("graphics canvas", [] { screen() = Screen{}; });
 
 bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < kWidth && y < kHeight; }
 

@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/process_state.h"
 
 namespace platform::keys {
 namespace {
@@ -17,6 +18,8 @@ std::vector<TerminalKey>& terminalKeys() {
   static std::vector<TerminalKey> table;
   return table;
 }
+[[maybe_unused]] const bool registered =
+    RegisterProcessState("terminal key table", [] { terminalKeys().clear(); });
 
 struct Modifiers {
   bool shift = false, alt = false, ctrl = false;

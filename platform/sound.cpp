@@ -17,6 +17,8 @@
 #include <deque>
 #include <string>
 
+#include "platform/process_state.h"
+
 namespace platform {
 namespace {
 
@@ -73,6 +75,13 @@ FakeSpeaker& fake() {
   static FakeSpeaker f;
   return f;
 }
+
+// The real speaker's device is a fact of the machine and stays found.
+[[maybe_unused]] const bool registered = RegisterProcessState("sound", [] {
+  recorder() = Recorder{};
+  player() = Player{};
+  fake() = FakeSpeaker{};
+});
 
 int OpenSpeakerByPath() {
   DIR* dir = opendir("/dev/input/by-path");

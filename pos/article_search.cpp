@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/console.h"
+#include "platform/process_state.h"
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
@@ -42,6 +43,8 @@ ArticleCache& cache() {
   static ArticleCache c;
   return c;
 }
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("article search copy", [] { cache() = ArticleCache{}; });
 
 void StoreEntry(ArticleCache& c, size_t i, const uint8_t* record) {
   const uint8_t numberLength = std::min<uint8_t>(record[kNumberOffset], kNumberWidth);
@@ -273,6 +276,8 @@ CustomerSearchHook& customerSearch() {
   static CustomerSearchHook hook = nullptr;
   return hook;
 }
+[[maybe_unused]] const bool customerSearchRegistered =
+    platform::RegisterProcessState("customer search hook", [] { customerSearch() = nullptr; });
 }  // namespace
 
 void SetCustomerSearch(CustomerSearchHook hook) { customerSearch() = hook; }

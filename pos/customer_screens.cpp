@@ -12,6 +12,7 @@
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/console.h"
+#include "platform/process_state.h"
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
@@ -61,6 +62,8 @@ std::string& discountText() {
   static std::string text;
   return text;
 }
+[[maybe_unused]] const bool discountRegistered =
+    platform::RegisterProcessState("customer discount field", [] { discountText().clear(); });
 
 std::string& FieldText(int no) {
   CustomerRecord& c = customerBuffer();
@@ -141,8 +144,15 @@ struct NumberIndex {
   int64_t count = -1;
 };
 
-const std::vector<int32_t>& CustomerNumbers() {
+NumberIndex& numberIndex() {
   static NumberIndex index;
+  return index;
+}
+[[maybe_unused]] const bool indexRegistered =
+    platform::RegisterProcessState("customer number index", [] { numberIndex() = NumberIndex{}; });
+
+const std::vector<int32_t>& CustomerNumbers() {
+  NumberIndex& index = numberIndex();
   dos::RecordFile& file = CustomerFile();
   const int64_t count = file.Count();
   if (index.generation == CustomerGeneration() && index.path == file.Path() && index.count == count)
@@ -209,6 +219,8 @@ CustomerRecord& customerBuffer() {
   static CustomerRecord record;
   return record;
 }
+[[maybe_unused]] const bool bufferRegistered =
+    platform::RegisterProcessState("customer form", [] { customerBuffer() = CustomerRecord{}; });
 
 void ShowCustomerForm() {
   const CustomerRecord& c = customerBuffer();

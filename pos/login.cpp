@@ -1,21 +1,21 @@
 // Login: mode choice, user list, code check; and logout.
-#include "common/filenames.h"
 #include "pos/login.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "common/filenames.h"
 #include "common/log.h"
 #include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
 #include "common/users.h"
+#include "news/news.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/sound.h"
 #include "pos/main_screen.h"
-#include "pos/subsystems.h"
 #include "pos/sale.h"
 #include "pos/session.h"
 #include "pos/startup.h"
@@ -194,8 +194,8 @@ void FinishLogin() {
     DrawMainScreen();
     ShowAmountLarge(0);
   }
-  if (settings().geburtstagsmail > 0) CallRoutine(Routines().announceBirthdays, settings().geburtstagsmail);
-  CallRoutine(Routines().showNewMessagesAtLogin, st.currentUserName);
+  if (settings().geburtstagsmail > 0) BirthdayReminders(settings().geburtstagsmail, st.currentUserName);
+  ReadMessages(st.currentUserName, true);
 }
 
 void ShowUserListError() {

@@ -1,11 +1,11 @@
 // The sale cycles of the till, the entry line's key loop with its clock and
 // idle timer, and the command keys.
-#include "common/filenames.h"
 #include "pos/main_loop.h"
 
 #include <string>
 
 #include "common/basket.h"
+#include "common/filenames.h"
 #include "common/log.h"
 #include "common/records.h"
 #include "common/screen.h"
@@ -17,9 +17,9 @@
 #include "platform/sound.h"
 #include "pos/login.h"
 #include "pos/main_screen.h"
-#include "pos/subsystems.h"
 #include "pos/sale.h"
 #include "pos/sale_journal.h"
+#include "pos/screen_saver.h"
 #include "pos/session.h"
 #include "pos/shutdown.h"
 #include "pos/till_work.h"
@@ -58,7 +58,7 @@ void WaitForKey(IdleTimer& idle, int column, bool autoEnter) {
       ShowClock(now);
       shown = now;
       if (idle.Due(MinuteOf(now), session().screenSaverEnabled)) {
-        CallRoutine(Routines().runScreenSaver);
+        RunScreenSaver();
         shown.clear();
       }
       CursorOn();
@@ -177,8 +177,8 @@ void PartnerQuestion() {
     TextBackground(s.colourWork);
     for (int row = 15; row <= 18; ++row) WriteAt(30, row, kBlank20);
     if (answer == 'J') {
-      if (st.mode == ModeSale) CallRoutine(Routines().customerDatabaseScreen);
-      if (st.mode == ModeOrder) CallRoutine(Routines().supplierDatabaseScreen);
+      if (st.mode == ModeSale) CustomerBrowser();
+      if (st.mode == ModeOrder) SupplierDatabase();
     }
     again = answer != 'N' && s.kundendatenbank;
   }

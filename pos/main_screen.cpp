@@ -5,6 +5,7 @@
 #include "common/screen.h"
 #include "common/settings.h"
 #include "platform/console.h"
+#include "platform/process_state.h"
 #include "pos/session.h"
 
 namespace verkado {
@@ -57,6 +58,10 @@ MessageTable& messageTable() {
   static MessageTable table;
   return table;
 }
+namespace {
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("mode message table", [] { messageTable() = MessageTable{}; });
+}  // namespace
 
 void FillMessageTable() {
   const ModeTexts texts = TextsOfMode(session().mode);

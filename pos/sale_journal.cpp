@@ -12,6 +12,7 @@
 #include "common/customers.h"
 #include "common/log.h"
 #include "platform/files.h"
+#include "platform/process_state.h"
 #include "pos/session.h"
 
 namespace verkado {
@@ -30,6 +31,8 @@ JournalState& state() {
   static JournalState s;
   return s;
 }
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("sale journal", [] { state() = JournalState{}; });
 
 // ---- Encoding of the fields ----
 

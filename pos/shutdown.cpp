@@ -18,11 +18,11 @@
 #include "pos/login.h"
 #include "pos/main_loop.h"
 #include "pos/main_screen.h"
-#include "pos/subsystems.h"
 #include "pos/sale.h"
 #include "pos/sale_journal.h"
 #include "pos/session.h"
 #include "pos/startup.h"
+#include "reports/reports.h"
 
 namespace verkado {
 namespace {
@@ -110,7 +110,7 @@ void EndTill(bool setup) {
     DropMasterHandover();
   }
   BasketFile().Close();  // it stays on disk; the next start empties it
-  if (!setup && settings().tagesabschluss) CallRoutine(Routines().dailyClose);
+  if (!setup && settings().tagesabschluss) DailyClose();
   JournalEvent("ENDE", {{"programm", "Verkado"}});
   Logout();
   EndProgram();

@@ -10,6 +10,7 @@
 #include "common/suppliers.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/process_state.h"
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
@@ -116,6 +117,10 @@ SupplierRecord& supplierBuffer() {
   static SupplierRecord record;
   return record;
 }
+namespace {
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("supplier form", [] { supplierBuffer() = SupplierRecord{}; });
+}  // namespace
 
 void ShowSupplierForm() {
   PutText(1, 10, Black, LightGray, LabelLine("Firma  :"));

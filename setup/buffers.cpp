@@ -1,6 +1,8 @@
 // The run-long record buffers of setup.
 #include "setup/buffers.h"
 
+#include "platform/process_state.h"
+
 namespace verkado {
 
 CustomerRecord& CustomerBuffer() {
@@ -12,5 +14,11 @@ UserRecord& UserBuffer() {
   static UserRecord buffer;
   return buffer;
 }
+namespace {
+[[maybe_unused]] const bool registered = platform::RegisterProcessState("setup buffers", [] {
+  CustomerBuffer() = CustomerRecord{};
+  UserBuffer() = UserRecord{};
+});
+}  // namespace
 
 }  // namespace verkado

@@ -7,6 +7,7 @@
 
 #include "common/screen.h"
 #include "platform/console.h"
+#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -63,6 +64,10 @@ SetupInput& setupInput() {
   static SetupInput input;
   return input;
 }
+namespace {
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("setup input", [] { setupInput() = SetupInput{}; });
+}  // namespace
 
 void DrawBox(int top, int left, int bottom, int right, char style) {
   if (!BoxFits(top, left, bottom, right)) return;

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs each test program of a build once as one process, its tests in shuffled
+# order, so that state one test leaves behind for the next is found. The seed
+# is printed; "scripts/shuffled.sh BUILD SEED" repeats an order.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+seed=${2:-$(( $(date +%s) % 99999 + 1 ))}
+echo "Shuffled one-process run, seed $seed (repeat: bash scripts/shuffled.sh $build $seed)"
+failed=()
+for program in "$build"/tests/test_*; do
+  [[ -x $program ]] || continue
+  if ! VERKADO_BUILD_DIR=$PWD/$build "$program" --gtest_shuffle --gtest_random_seed="$seed" \
+        --gtest_brief=1 >"$build/shuffled-$(basename "$program").log" 2>&1; then
+    failed+=("$(basename "$program")")
+    tail -n 40 "$build/shuffled-$(basename "$program").log"
+  fi
+done
+if ((${#failed[@]})); then
+  echo "Failed in one process (seed $seed): ${failed[*]}"
+  exit 1
+fi
+echo "Every test program passed as one process (seed $seed)."
