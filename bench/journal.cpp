@@ -1,5 +1,5 @@
-// The verifier over a journal of 1,000,000 sale entries and their cash book,
-// against reading the same two files in the same run.
+// The verifier and the DSFinV-K export over a journal of 1,000,000 sale
+// entries and their cash book, each against its same-run limit.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 
 #include "bench/bench_data.h"
 #include "common/records.h"
+#include "journal/dsfinvk.h"
 #include "journal/entry.h"
 #include "journal/journal_file.h"
 #include "journal/verify_report.h"
@@ -52,9 +53,15 @@ std::string MakeJournalShop(int64_t count) {
         {{"bon", r.receiptNumber}, {"datum", r.date}, {"zeit", r.time},
          {"b", verkado::journal::JoinParts({r.bookingNumber, "4711", r.text, "1", verkado::journal::AmountText(r.amount),
                                             verkado::journal::AmountText(r.amount), std::to_string(r.vatRate)})}}};
-    const std::string line = verkado::journal::MakeEntryLine(head, e);
+    std::string line = verkado::journal::MakeEntryLine(head, e);
     head = verkado::journal::HeadAfter(head, line);
     block += line;
+    // About one daily close a day over the year.
+    if (i % 2740 == 2739) {
+      line = verkado::journal::MakeEntryLine(head, {"2000-07-15T18:00:00", "K1", "Anna", "TAGESABSCHLUSS", {}});
+      head = verkado::journal::HeadAfter(head, line);
+      block += line;
+    }
     if (block.size() > (1 << 20)) {
       journal << block;
       block.clear();
@@ -96,6 +103,39 @@ void BM_VerifyMillionEntries(benchmark::State& state) {
   state.counters["ratio"] = verify / read;
 }
 BENCHMARK(BM_VerifyMillionEntries)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The DSFinV-K export of a year of 1,000,000 bookings (read, convert, write
+// all files); the limit is reading the journal and writing as many bytes.
+void BM_ExportMillionBookings(benchmark::State& state) {
+  const std::string dir = MakeJournalShop(state.range(0));
+  const std::string old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  double work = 0, limit = 0;
+  verkado::journal::ExportSettings settings;
+  settings.from = "2000-01-01";
+  settings.to = "2000-12-31";
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    verkado::journal::ExportResult r;
+    std::string error;
+    if (!verkado::journal::WriteDsfinvkExport(settings, "export", r, error)) state.SkipWithError(error.c_str());
+    const auto t1 = Clock::now();
+    size_t written = 0;
+    for (const auto& [name, content] : r.files) written += content.size();
+    const std::string journal = ReadAll("FISKAL.JNL");
+    std::ofstream("copy.bin", std::ios::binary | std::ios::trunc) << std::string(written, 'x');
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(journal.size());
+    work += std::chrono::duration<double>(t1 - t0).count();
+    limit += std::chrono::duration<double>(t2 - t1).count();
+    state.counters["closings"] = r.closings;
+  }
+  std::filesystem::current_path(old);
+  state.counters["export_s"] = work / static_cast<double>(state.iterations());
+  state.counters["limit_s"] = limit / static_cast<double>(state.iterations());
+  state.counters["ratio"] = work / limit;
+}
+BENCHMARK(BM_ExportMillionBookings)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

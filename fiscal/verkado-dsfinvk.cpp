@@ -59,7 +59,13 @@ int main(int argc, char** argv) {
   }
   verkado::journal::ExportResult r;
   std::string error;
-  if (!verkado::journal::WriteDsfinvkExport(settings, outDir.string(), r, error)) {
+  bool written = false;
+  try {
+    written = verkado::journal::WriteDsfinvkExport(settings, outDir.string(), r, error);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (!written) {
     std::cerr << "verkado-dsfinvk: " << error << "\n";
     return 2;
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -125,6 +126,8 @@ std::string CsvLine(const std::vector<std::string>& fields) {
 
 // The till's local time with its offset, as the format asks ("+01:00").
 std::string WithOffset(std::string_view time) {
+  // A time that is not a date and time is given as it stands.
+  if (time.size() != 19 || time.find_first_not_of("0123456789-T:") != std::string_view::npos) return std::string(time);
   std::tm tm{};
   tm.tm_year = std::stoi(std::string(time.substr(0, 4))) - 1900;
   tm.tm_mon = std::stoi(std::string(time.substr(5, 2))) - 1;
@@ -137,7 +140,7 @@ std::string WithOffset(std::string_view time) {
   std::tm local{};
   localtime_r(&t, &local);
   const long off = local.tm_gmtoff / 60;
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%c%02ld:%02ld", off < 0 ? '-' : '+', std::labs(off) / 60, std::labs(off) % 60);
   return std::string(time) + buf;
 }
@@ -181,7 +184,18 @@ struct Booked {  // a booking as sold, for its later cancellation
   int z = 0;  // closing number, 0 until closed
 };
 
-double ToDouble(const std::string& s) { return s.empty() ? 0 : std::stod(s); }
+// Locale-independent: setup runs with the user's locale.
+double ToDouble(const std::string& s) {
+  double v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
+int ToInt(const std::string& s) {
+  int v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
 
 // Lines of a sale, the discount spread over the VAT rates as lines of its own.
 std::vector<Line> SaleLines(const EntryView& e, bool dm, std::map<std::string, Booked>& booked, const std::string& id) {
@@ -193,10 +207,10 @@ std::vector<Line> SaleLines(const EntryView& e, bool dm, std::map<std::string, B
     Line l;
     l.number = p[1];
     l.text = p[2];
-    l.quantity = std::stoi(p[3]);
+    l.quantity = ToInt(p[3]);
     l.unitCents = Cents(ToDouble(p[4]), dm);
     l.grossCents = Cents(ToDouble(p[5]), dm);
-    l.rate = std::stoi(p[6]);
+    l.rate = ToInt(p[6]);
     grossByRate[l.rate] += l.grossCents;
     lines.push_back(l);
     booked[p[0]] = {l, dm, id, std::string(e.time), Unescape(e.till)};

@@ -1,5 +1,6 @@
 // The DSFinV-K export from setup's EXPORT menu: the date range asked for,
 // the export written into the shop's folder "DSFINVK".
+#include <exception>
 #include <string>
 
 #include "journal/dsfinvk.h"
@@ -32,7 +33,13 @@ void DsfinvkExport() {
   }
   journal::ExportResult result;
   std::string error;
-  if (!journal::WriteDsfinvkExport(settings, "DSFINVK", result, error)) {
+  bool written = false;
+  try {
+    written = journal::WriteDsfinvkExport(settings, "DSFINVK", result, error);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (!written) {
     ShowTransferError(" SORRY! " + error.substr(0, 38), " Export nicht vollst\x84ndig.       [ESC]");
     return;
   }
