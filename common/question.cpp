@@ -7,10 +7,10 @@
 
 namespace verkado {
 
-char ReadYesNo() {
+char ReadYesNo(bool click) {
   for (;;) {
     const unsigned char key = platform::ReadKey();
-    KeyClick();
+    if (click) KeyClick();
     if (key == 0) {
       platform::ReadKey();  // an extended key's scan code is no answer
       continue;

@@ -3,8 +3,8 @@
 
 namespace verkado {
 
-// Reads keys, each with a click, until J or N (either case); gives 'J' or 'N'.
-// Extended keys are no answer.
-char ReadYesNo();
+// Reads keys, each with a click unless `click` is false, until J or N (either
+// case); gives 'J' or 'N'. Extended keys are no answer.
+char ReadYesNo(bool click = true);
 
 }  // namespace verkado

@@ -158,18 +158,17 @@ void ShowCompletionHint(const std::string& hint) {
   WriteEntryText();
 }
 
-void ShowFound(const ArticleRecord& a, bool byNumber) {
-  const Settings& s = settings();
+// The hint starts with "#" exactly when the typed text does, so that it lines
+// up under what was typed whichever kind of search "#" chose.
+void ShowFound(const ArticleRecord& a, bool byNumber, bool hash) {
   MessageRow(platform::Black);
   platform::Write(a.name + " (Art.Nr.:" + a.number + ")");
   ShowAmountLarge(a.price);
-  std::string hint;
-  if (byNumber)
-    hint = s.barcodeautoreturn > 0 ? a.number : "#" + a.number;
-  else
-    hint = s.barcodemodus ? "#" + a.name : a.name;
-  ShowCompletionHint(hint);
+  ShowCompletionHint((hash ? "#" : "") + (byNumber ? a.number : a.name));
 }
+
+// "#KD" and a customer number: a customer search, never an article.
+bool IsCustomerEntry(std::string_view text) { return text.starts_with("#KD"); }
 
 void ShowNotFound(bool byNumber) {
   ShowAmountLarge(0);
@@ -219,12 +218,14 @@ void NoteArticlePromoted(int index, uint64_t before) {
 }
 
 void SearchArticle(const std::string& text) {
-  if (text.rfind("#KD", 0) == 0) {
+  SessionState& st = session();
+  // Before the customer search too: an article found while "#K" was typed
+  // must not be sold by the Enter of a customer entry.
+  st.foundNumber.clear();
+  if (IsCustomerEntry(text)) {
     SearchCustomer(text.substr(3));
     return;
   }
-  SessionState& st = session();
-  st.foundNumber.clear();
   const bool hash = !text.empty() && text[0] == '#';
   const bool byNumber = settings().barcodemodus ? !hash : hash;
   const std::string_view key = hash ? std::string_view(text).substr(1) : std::string_view(text);
@@ -234,7 +235,7 @@ void SearchArticle(const std::string& text) {
     return;
   }
   const ArticleRecord a = ReadArticle(index);
-  ShowFound(a, byNumber);
+  ShowFound(a, byNumber, hash);
   st.currentArticle = a;
   st.currentArticleIndex = static_cast<int>(index);
   st.foundNumber = a.number;
@@ -243,6 +244,7 @@ void SearchArticle(const std::string& text) {
 void AcceptArticle() {
   SessionState& st = session();
   if (!settings().livesuche) SearchArticle(st.entry);
+  if (IsCustomerEntry(st.entry)) return;  // the customer search has shown its result
   if (st.foundNumber.empty()) {
     ShowAmountLarge(0);
     MessageRow(platform::Black);

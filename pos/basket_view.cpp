@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/console.h"
+#include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
 
@@ -48,14 +49,11 @@ std::string ShortLabel() {
 
 void DrawPartnerRow() {
   const Settings& s = settings();
-  const Partner& p = session().partner;
   platform::GotoXY(1, 21);
   platform::TextBackground(s.colourPanel);
   platform::TextColor(platform::Black);
   platform::Write(ShortLabel());
-  platform::GotoXY(7, 21);
-  platform::TextColor(platform::White);
-  platform::Write((p.salutation + " " + p.line2).substr(0, 25));
+  WritePartnerField(platform::White);
 }
 
 char ScrollIndicator(int offset, size_t count) {

@@ -29,7 +29,7 @@ using namespace platform;
 
 constexpr int kStrikeColumns = 73;
 constexpr int kStrikePauseMs = 200;
-constexpr int kNoticeHundredths = 200;  // "BELEG STORNIERT." stays this long without a key
+constexpr int kNoticeHundredths = 200;  // a notice on row 7 stays this long without a key
 constexpr std::string_view kWrongNumber = "Fehlerhafte Artikelsatz-Nummer!";
 
 void ClearedRow(int row, int fg, int bg) {
@@ -82,7 +82,8 @@ void RedrawAfterLineCancel() {
   ShowBasket();
 }
 
-// Waits for a key (taken) or until the clock has moved on by `hundredths`.
+// Keeps a notice up until a key is there or the clock has moved on by
+// `hundredths`; the key stays for the main screen, as after every message.
 void HoldNotice(int hundredths) {
   const auto stamp = [] {
     const DateTime t = Now();
@@ -90,11 +91,7 @@ void HoldNotice(int hundredths) {
   };
   const int start = stamp();
   Flush();
-  for (;;) {
-    if (KeyPressed()) {
-      if (ReadKey() == 0) ReadKey();
-      return;
-    }
+  while (!KeyPressed()) {
     int passed = stamp() - start;
     if (passed < 0) passed += 24 * 60 * 60 * 100;  // past midnight
     if (passed >= hundredths) return;
@@ -136,7 +133,8 @@ void CancelBasketLine() {
   if (ReadYesNo() == 'J') {
     StrikeThrough(settings().colourWork);
     const BasketRecord line = ReadBasketLine(index);
-    if (st.mode == ModeSale && settings().warenwirtschaft && line.unitPrice > 0) GiveBackLineStock(line);
+    // Exactly what entering the line took, whatever its price: as F10 and recovery.
+    if (st.mode == ModeSale) GiveBackLineStock(line);
     LogEvent("007", "STORNO", line.name);
     if (st.mode == ModeSale) JournalLineCancelled(line);
     MarkLineCancelled(index);
@@ -157,6 +155,7 @@ void CancelReceipt() {
   if (bookings.empty()) {
     MessageRow7(LightGreen, kWrongNumber);
     AttentionTone();
+    HoldNotice(kNoticeHundredths);  // the main screen drawn next would hide it at once
     book.Close();
     return;
   }
@@ -173,6 +172,8 @@ void CancelReceipt() {
     StrikeThrough(LightGray);
     for (int64_t i : bookings) MarkBookingCancelled(book, i);
     book.Sync();
+    // Logged with whoever is at the till, "Kein Benutzer" included.
+    LogEvent("007", "BELEGSTORNO Beleg #00" + key, std::to_string(bookings.size()));
     MessageRow7(LightGreen, "BELEG STORNIERT.");
     HoldNotice(kNoticeHundredths);
   }

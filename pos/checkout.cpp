@@ -11,6 +11,7 @@
 #include "common/cashbook.h"
 #include "common/customers.h"
 #include "common/log.h"
+#include "common/question.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
@@ -33,7 +34,9 @@ void TakeDiscountAndPayment() {
   SessionState& st = session();
   const double total = st.saleTotal;
   const int customerDiscount = st.partner.customerDiscount;
-  if (customerDiscount != 0) {
+  // A negative one stored by an earlier form would add to the price unseen:
+  // then the sale's own discount dialogue decides, as without a customer's.
+  if (customerDiscount > 0) {
     st.amountDue = total - total / 100 * customerDiscount;
   } else {
     st.amountDue = RunDiscountLoop(total);
@@ -90,7 +93,8 @@ ReceiptCopy ReceiptOfSale(const std::vector<BasketRecord>& lines) {
   const Partner& p = st.partner;
   return {st.receiptNumber, st.saleTotal, st.discountAmount, st.discountPercent, st.amountPaid, st.change,
           st.exactPayment, st.staffPurchase, p.salutation, p.line2, p.line3, p.line4, p.customerNumberText,
-          lines};
+          lines, p.customerNumber, st.currentUserNumber, DateText(),
+          {st.advertising[0], st.advertising[1], st.advertising[2]}};
 }
 
 // Everything booking this sale will write, decided before the first write.
@@ -154,14 +158,10 @@ bool AskPrint() {
   platform::TextBackground(platform::Red);
   platform::TextColor(platform::Yellow);
   platform::Write("BELEG AUSDRUCKEN? (J/N)");
-  unsigned char k = 0;
-  do {
-    k = platform::ReadKey();
-    KeyClick();
-  } while (k != 'J' && k != 'j' && k != 'N' && k != 'n');
+  const char answer = ReadYesNo();
   platform::GotoXY(30, 15);
   platform::Write(std::string(23, ' '));
-  if (k == 'J' || k == 'j') return true;
+  if (answer == 'J') return true;
   LogEvent("199", "Druck verneint.", "");
   return false;
 }

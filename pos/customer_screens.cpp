@@ -89,6 +89,13 @@ int NumberValue(std::string_view text) {
   return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
+bool IsEndedByEscape(std::string_view result) { return !result.empty() && result.back() == char(key::Esc); }
+
+// Empty (no discount) or one or two digits.
+bool IsDiscountText(std::string_view text) {
+  return text.size() <= 2 && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string Rule() { return std::string(76, static_cast<char>(196)); }
 
 void DrawTemplate() {
@@ -127,13 +134,10 @@ void SetPartner(const CustomerRecord& c, int64_t index) {
   p.assigned = true;
 }
 
-// Row 21: the label and the partner, the name part blanked to its 25 cells first.
+// Row 21: the label and the partner.
 void ShowPartnerStatus() {
-  const Partner& p = session().partner;
-  std::string name = (p.salutation + " " + p.line2).substr(0, 25);
-  name.resize(25, ' ');
   PutText(1, 21, Black, settings().colourPanel, "KUNDE:");
-  PutText(7, 21, White, settings().colourPanel, name);
+  WritePartnerField(White);
 }
 
 // Numbers by position, so the "#KD" search after every key reads no file.
@@ -203,7 +207,7 @@ void StartStaffPurchase() {
   ClearPartner();
   DrawMainScreen();
   ShowBasket();
-  PutText(7, 21, LightRed, settings().colourPanel, "PERSONALKAUF");
+  WritePartnerField(White);  // "PERSONALKAUF" in light red
   LogEvent("012", "Kunde:PERSONALKAUF", "");
 }
 
@@ -225,7 +229,8 @@ CustomerRecord& customerBuffer() {
 void ShowCustomerForm() {
   const CustomerRecord& c = customerBuffer();
   const std::string& currency = settings().currencyText;
-  discountText() = std::to_string(c.discount);
+  // No discount shows as an empty field, so that typing 10 gives 10, not "01".
+  discountText() = c.discount == 0 ? "" : std::to_string(c.discount);
   DrawTemplate();
   for (int no = 1; no <= 12; ++no) {
     const FormField& f = kFields[static_cast<size_t>(no - 1)];
@@ -262,7 +267,13 @@ bool EditCustomerField(int no) {
     return true;
   }
   std::string result = EditField(f.x, f.y, text, f.edit);
-  const bool escaped = !result.empty() && result.back() == char(key::Esc);
+  // A discount is a whole percentage from 0 to 99: anything else (a "-5"
+  // would add to the price) is refused and edited again.
+  while (no == 11 && !IsEndedByEscape(result) && !IsDiscountText(result)) {
+    AttentionTone();
+    result = EditField(f.x, f.y, text, f.edit);
+  }
+  const bool escaped = IsEndedByEscape(result);
   if (escaped) {
     session().escapePressed = true;
   } else {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/log.h"
+#include "common/question.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
@@ -48,14 +49,6 @@ double PercentFromFinalPrice(double amount) {
   }
 }
 
-unsigned char ReadYesNo(bool click) {
-  for (;;) {
-    const unsigned char k = platform::ReadKey();
-    if (click) KeyClick();
-    if (k == 'J' || k == 'j' || k == 'N' || k == 'n') return k;
-  }
-}
-
 void Confirm(double amount, double percent) {
   SessionState& st = session();
   const Settings& s = settings();
@@ -65,8 +58,7 @@ void Confirm(double amount, double percent) {
   ShowAmountLarge(result);
   WriteDialogRow(4, platform::White, platform::Black, " Ist das OK? (J/N)  ");
   AttentionTone();
-  const unsigned char answer = ReadYesNo(true);
-  if (answer == 'J' || answer == 'j') {
+  if (ReadYesNo() == 'J') {
     st.discountResult = result;
     LogEvent("003",
              AmountText(percent) + "% Rabatt gegeben auf " + AmountText(amount) + s.currencyText +
@@ -75,8 +67,7 @@ void Confirm(double amount, double percent) {
     return;
   }
   WriteDialogRow(4, platform::White, platform::Black, "KORREKTUR??? (J/N)  ");
-  const unsigned char again = ReadYesNo(false);
-  if (again == 'J' || again == 'j')
+  if (ReadYesNo(false) == 'J')  // the correction question clicks no key
     st.discountRetry = true;
   else
     st.discountResult = amount;

@@ -124,9 +124,21 @@ void OpenPartnerScreen() {
   if (st.mode == ModeOrder) SupplierDatabase();
 }
 
+// Reminders and messages at login draw over the work area: the main screen
+// and the basket come back, with the user field as the login left it.
+void LoginAgain() {
+  RepeatLogin();
+  DrawMainScreen();
+  ShowBasket();
+  const SessionState& st = session();
+  const bool noUser = st.currentUserName == kNoUserName;
+  WriteUserField(noUser ? "Kein Benutzer!" : st.currentUserName, noUser);
+}
+
 void CancelWholeReceipt() {
   CancelReceipt();
   DrawMainScreen();
+  ShowBasket();
 }
 
 void ShowHelp() {
@@ -188,7 +200,7 @@ void RunCommandKey(unsigned char scan) {
   SessionState& st = session();
   switch (scan) {
     case key::F1: ShowHelp(); break;
-    case key::F2: RepeatLogin(); break;
+    case key::F2: LoginAgain(); break;
     case key::F3: Logout(); break;
     case key::F4: OpenPartnerScreen(); break;
     case key::F5:

@@ -18,6 +18,7 @@ constexpr char kMediumShade = '\xb1';
 constexpr char kDoubleLine = '\xcd';
 constexpr int kEntryColumn = 23;
 constexpr int kWindowWidth = 76;
+constexpr size_t kPartnerWidth = 25;
 
 std::string Padded(std::string_view text, size_t width) {
   std::string s(text.substr(0, width));
@@ -98,6 +99,15 @@ void WriteUserField(std::string_view name, bool noUser) {
   WriteAt(50, 21, name);
 }
 
+void WritePartnerField(int colour) {
+  const SessionState& st = session();
+  const bool staff = st.staffPurchase && st.mode == ModeSale;
+  const std::string text = staff ? "PERSONALKAUF" : st.partner.salutation + " " + st.partner.line2;
+  TextBackground(settings().colourPanel);
+  TextColor(staff ? LightRed : colour);
+  WriteAt(7, 21, Padded(text, kPartnerWidth));
+}
+
 void WriteSingleIndicator() {
   TextColor(LightCyan);
   TextBackground(Blue);
@@ -162,8 +172,8 @@ void DrawMainScreen() {
   WriteAt(1, 21, m.statusLine1);
   WriteAt(1, 22, m.statusLine2);
 
+  WritePartnerField(s.colourInput);
   TextColor(s.colourInput);
-  WriteAt(7, 21, (st.partner.salutation + " " + st.partner.line2).substr(0, 25));
   WriteAt(50, 21, st.currentUserName);
   WriteFunctionKeyLabels(s, m);
 

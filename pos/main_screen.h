@@ -28,6 +28,10 @@ void WriteModeStatus();
 // The user field of status line 21 from column 40: the name in white, or
 // "Kein Benutzer!" in light red.
 void WriteUserField(std::string_view name, bool noUser);
+// The partner field of row 21 (columns 7 to 31) in `colour` on the panel:
+// the partner's salutation and name, or "PERSONALKAUF" in light red while the
+// sale is a staff purchase, always blanked to the field's full width.
+void WritePartnerField(int colour);
 // The "S" and "R" indicators at columns 35 and 36 of row 22.
 void WriteSingleIndicator();
 void WriteDiscountIndicator();

@@ -62,7 +62,7 @@ bool PrintHeader() {
                                                       : "Bestellungsdruck-Bitte warten...");
   Blank(9);
   PrintAddress();
-  PrintLine(std::string(57, ' ') + "Datum:" + DateText());
+  PrintLine(std::string(57, ' ') + "Datum:" + (st.documentDate.empty() ? DateText() : st.documentDate));
   if (st.partner.customerNumber > 0)
     PrintLine(std::string(50, ' ') + "Kundennummer:" + std::to_string(st.partner.customerNumber));
   if (st.staffPurchase) {

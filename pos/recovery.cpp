@@ -2,6 +2,8 @@
 // stock back, a booked one its missing writes; both are logged and shown.
 #include "pos/recovery.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "common/basket.h"
@@ -47,12 +49,14 @@ int GiveBackStock(const std::vector<StockChange>& changes) {
   return units;
 }
 
-// The receipt as it was paid, from the journal's copy of the sale.
+// The receipt as it was paid, from the journal's copy of the sale. What the
+// copy names stands in for the session only while it prints.
 void PrintAgain(const ReceiptCopy& r) {
-  SessionState& st = session();
   dos::RecordFile& basket = BasketFile();
   if (!basket.Create(files::kBasket, BasketRecord::kSize)) return;
   for (const BasketRecord& line : r.lines) basket.Append(Encode(line));
+  SessionState& st = session();
+  const SessionState kept = st;
   st.receiptNumber = r.receiptNumber;
   st.saleTotal = r.saleTotal;
   st.discountAmount = r.discountAmount;
@@ -61,21 +65,22 @@ void PrintAgain(const ReceiptCopy& r) {
   st.change = r.change;
   st.exactPayment = r.exactPayment;
   st.staffPurchase = r.staffPurchase;
+  st.partner = Partner{};
   st.partner.salutation = r.salutation;
   st.partner.line2 = r.line2;
   st.partner.line3 = r.line3;
   st.partner.line4 = r.line4;
+  st.partner.customerNumber = r.customerNumber;
   st.partner.customerNumberText = r.customerNumberText;
+  st.currentUserNumber = r.sellerNumber;
+  st.documentDate = r.date;
+  if (!r.date.empty()) std::copy(std::begin(r.advertising), std::end(r.advertising), std::begin(st.advertising));
   if (r.staffPurchase)
     PrintList();
   else
     PrintReceipt();
   basket.Close();
-  st.partner = Partner{};
-  st.staffPurchase = false;
-  st.receiptNumber.clear();
-  st.saleTotal = st.discountAmount = st.discountPercent = st.amountPaid = st.change = 0;
-  st.exactPayment = false;
+  st = kept;
 }
 
 std::string CompletionText(const Completion& c) {

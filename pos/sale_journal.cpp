@@ -148,7 +148,9 @@ std::string ReceiptLine(const ReceiptCopy& r) {
   return "R;" + Hex(r.receiptNumber) + ";" + Number(r.saleTotal) + ";" + Number(r.discountAmount) + ";" +
          Number(r.discountPercent) + ";" + Number(r.amountPaid) + ";" + Number(r.change) + ";" +
          (r.exactPayment ? "1" : "0") + ";" + (r.staffPurchase ? "1" : "0") + ";" + Hex(r.salutation) + ";" +
-         Hex(r.line2) + ";" + Hex(r.line3) + ";" + Hex(r.line4) + ";" + Hex(r.customerNumberText) + ";" + lines;
+         Hex(r.line2) + ";" + Hex(r.line3) + ";" + Hex(r.line4) + ";" + Hex(r.customerNumberText) + ";" + lines +
+         ";" + std::to_string(r.customerNumber) + ";" + Hex(r.sellerNumber) + ";" + Hex(r.date) + ";" +
+         Hex(r.advertising[0]) + ";" + Hex(r.advertising[1]) + ";" + Hex(r.advertising[2]);
 }
 
 ReceiptCopy ParseReceipt(const std::vector<std::string>& f) {
@@ -167,6 +169,12 @@ ReceiptCopy ParseReceipt(const std::vector<std::string>& f) {
   r.line4 = Unhex(f.at(12));
   r.customerNumberText = Unhex(f.at(13));
   r.lines = RecordsFromHex<BasketRecord>(f.at(14));
+  if (f.size() > 15) {  // journals written before these fields end at the lines
+    r.customerNumber = static_cast<int32_t>(ToInt(f.at(15)));
+    r.sellerNumber = Unhex(f.at(16));
+    r.date = Unhex(f.at(17));
+    for (size_t i = 0; i < 3; ++i) r.advertising[i] = Unhex(f.at(18 + i));
+  }
   return r;
 }
 

@@ -32,6 +32,11 @@ struct ReceiptCopy {
   bool exactPayment = false, staffPurchase = false;
   std::string salutation, line2, line3, line4, customerNumberText;
   std::vector<BasketRecord> lines;
+  // The rest of what the receipt prints, so that a reprint after a crash (on
+  // a later day, with nobody logged in) is the receipt the sale printed.
+  int32_t customerNumber = 0;
+  std::string sellerNumber, date;
+  std::string advertising[3];
 };
 
 // Everything booking one sale writes, decided before the first write.

@@ -69,6 +69,7 @@ struct SessionState {
   double discountResult = 0;         // left by the discount dialogue
   bool discountRetry = false;        // the cashier asked for a correction
   std::string receiptNumber;
+  std::string documentDate;          // a reprinted document's own date; empty: today
   bool basketNotEmpty = false;
   bool staffPurchase = false;
   int basketScroll = 0;

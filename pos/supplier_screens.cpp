@@ -85,12 +85,9 @@ void MakeOrderSupplier(const SupplierRecord& r, int64_t index) {
 }
 
 void ShowSupplierStatus() {
-  const Partner& p = session().partner;
-  std::string name = Cut(p.salutation + " " + p.line2, 25);
-  name.resize(25, ' ');
   WriteModeStatus();
   PutText(1, 21, Black, settings().colourPanel, "LIEF.:");
-  PutText(7, 21, White, settings().colourPanel, name);
+  WritePartnerField(White);
 }
 
 // No supplier: nothing of an earlier one may reach the printed order either.

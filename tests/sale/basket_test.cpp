@@ -67,6 +67,25 @@ TEST_F(BasketTest, ConfirmedDiscountIsLogged) {
   EXPECT_NE(ShopLog().find("10,00% Rabatt gegeben auf 20,00DM =18,00DM "), std::string::npos);
 }
 
+// Alt+F3 arrives as 0 and 'j', Alt+F7 as 0 and 'n': neither byte answers
+// "Ist das OK?" or "KORREKTUR???", so no discount is granted or logged.
+TEST_F(BasketTest, ExtendedKeysAreNoAnswerToTheDiscountQuestions) {
+  using platform::headless::PushExtended;
+  namespace key = platform::key;
+  PushKeys("1\r10\r");
+  PushExtended(key::AltF1 + 2);
+  PushKeys("N");
+  PushExtended(key::AltF1 + 6);
+  PushKeys("J0\r0\r");  // a correction: the dialogue again, this time without discount
+  session().entry = "#1";
+  SearchArticle(session().entry);
+  AcceptArticle();
+  EXPECT_EQ(platform::headless::PendingKeys(), 0u);
+  ASSERT_EQ(BasketCount(), 1);
+  EXPECT_NEAR(ReadBasketLine(0).lineTotal, 20.0, 1e-9);
+  EXPECT_EQ(ShopLog().find("Rabatt gegeben"), std::string::npos) << ShopLog();
+}
+
 TEST_F(BasketTest, QuantityZeroOrEscapeStoresNothing) {
   Sell("1", "0\r");
   Sell("1", "5\x1b");

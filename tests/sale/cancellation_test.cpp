@@ -1,6 +1,7 @@
 // Cancelling basket lines (F7) and booked receipts (Ctrl+F7): the prompts,
 // the stock given back, the marks in the cash book and the notice left shown.
 #include "common/cashbook.h"
+#include "pos/main_loop.h"
 #include "pos/till_work.h"
 #include "journal/entry.h"
 #include "journal/journal_file.h"
@@ -115,6 +116,24 @@ TEST_F(CancelTest, DepositAndOrderLinesGiveNoStockBack) {
   }
 }
 
+// F7 through the key table gives back exactly what the line took, also for
+// a line sold at price 0 (an open price given as 0), as F10 and recovery do.
+TEST_F(CancelTest, F7GivesBackWhatALineSoldAtPriceZeroTook) {
+  settings().warenwirtschaft = true;
+  settings().barcodeautoeinzel = false;
+  Master({Article("5", Name30("Blumen"), 0.0, 4)});
+  PushKeys("#5\r2\r0\r");  // quantity 2, open price 0
+  InputCycle();
+  ASSERT_EQ(BasketCount(), 1);
+  ASSERT_EQ(ReadArticle(0).stock, 2);
+  platform::headless::PushExtended(platform::key::F7);
+  PushKeys("J\t");  // one line: asked without a number
+  InputCycle();
+  EXPECT_EQ(BasketCount(), 0);
+  EXPECT_EQ(ReadArticle(0).stock, 4);
+  EXPECT_EQ(platform::headless::PendingKeys(), 0u);
+}
+
 TEST_F(CancelTest, EmptyBasketDoesNothing) {
   CancelBasketLine();
   EXPECT_EQ(platform::headless::PendingKeys(), 0u);
@@ -159,7 +178,8 @@ TEST_F(ReceiptCancelTest, FourBookingsAreCountedAndMarkedAndTheNoticeWaitsForAKe
   PushKeys("0703050915072000\rJx");
   CancelReceipt();
   EXPECT_EQ(Row(7).find("BELEG STORNIERT."), 0u);  // still there when the caller redraws
-  EXPECT_EQ(platform::headless::PendingKeys(), 0u);  // the key that ended the notice was taken
+  EXPECT_EQ(platform::headless::PendingKeys(), 1u);  // the key that ended the notice is the main screen's
+  platform::ReadKey();
   const std::vector<CashBookRecord> book = Book();
   for (size_t i : {1u, 2u, 4u, 5u}) {
     EXPECT_EQ(book[i].amount, 0) << i;
@@ -170,7 +190,6 @@ TEST_F(ReceiptCancelTest, FourBookingsAreCountedAndMarkedAndTheNoticeWaitsForAKe
   PushKeys("0703050915072000\rJx");
   CancelReceipt();
   EXPECT_EQ(Book()[1].text, "##Seife");
-  EXPECT_EQ(ShopLog().find(";007;"), std::string::npos);  // a receipt cancellation logs nothing
 }
 
 // The cancellation is a new journal entry naming the receipt and each
@@ -208,6 +227,7 @@ TEST_F(ReceiptCancelTest, NoticeEndsAfterTwoSecondsWithoutAKey) {
 }
 
 TEST_F(ReceiptCancelTest, UnknownNumberOrEscapeChangesNothing) {
+  platform::testclock::Set({2000, 7, 15, 9, 5, 3, 7, 6}, 1);  // the notice ends after 2 s
   for (const char* keys : {"9999\r", "\x1b"}) {
     platform::testsound::Clear();
     PushKeys(keys);
@@ -217,6 +237,56 @@ TEST_F(ReceiptCancelTest, UnknownNumberOrEscapeChangesNothing) {
     EXPECT_EQ(platform::headless::PendingKeys(), 0u);
   }
   for (const CashBookRecord& c : Book()) EXPECT_EQ(c.amount, 2.5);
+}
+
+// Ctrl+F7 through the key table: after a cancellation, or a wrong number or
+// Escape at its prompt, the main screen and the basket are drawn again, and
+// the key that ended the notice is handled by the main screen (here Tab).
+TEST_F(ReceiptCancelTest, CtrlF7RedrawsTheBasketAndLeavesTheLastKeyToTheMainScreen) {
+  for (const char* keys : {"0703050915072000\rJ", "9999\r", "\x1b"}) {
+    ASSERT_TRUE(StartBasket());
+    Basket({Line(Name30("Brot"), 3.2, 1), Line(Name30("Tee"), 4.3, 3)});
+    ShowBasket();
+    platform::headless::PushExtended(platform::key::CtrlF1 + 6);
+    PushKeys(keys);
+    PushKeys("\t");
+    InputCycle();
+    EXPECT_EQ(platform::headless::PendingKeys(), 0u) << keys;
+    EXPECT_EQ(Row(10).substr(0, 7), " 02 Tee") << keys;
+    EXPECT_EQ(Row(11).substr(0, 8), " 01 Brot") << keys;
+    std::string display;
+    for (int r = 1; r <= 5; ++r) display += Row(r).substr(20);
+    EXPECT_NE(display.find_first_not_of(' '), std::string::npos) << keys << ": the total 16.10 is shown";
+  }
+}
+
+// The wrong-number notice stays up while the till waits (a key or 2 s), as
+// "BELEG STORNIERT." does, instead of being painted over at once.
+TEST_F(ReceiptCancelTest, WrongNumberNoticeStaysUntilAKey) {
+  platform::headless::PushExtended(platform::key::CtrlF1 + 6);
+  PushKeys("9999\r");
+  EXPECT_THROW(InputCycle(), KeysExhausted);  // the clock stands still: only a key ends it
+  EXPECT_EQ(Row(7).find("Fehlerhafte Artikelsatz-Nummer!"), 0u) << Row(7);
+}
+
+// A receipt cancellation is logged with its receipt number, the number of
+// bookings and whoever is at the till, "Kein Benutzer" included.
+TEST_F(ReceiptCancelTest, ReceiptCancellationIsLoggedWithTheUserOrKeinBenutzer) {
+  struct Case {
+    const char* user;
+    const char* receipt;
+    const char* line;
+  } cases[] = {
+      {"ANNA", "0703050915072000", "ANNA;007;BELEGSTORNO Beleg #000703050915072000;4;"},
+      {"", "1111111111112000", "Kein Benutzer;007;BELEGSTORNO Beleg #001111111111112000;1;"},
+  };
+  for (const Case& c : cases) {
+    SetLogUser(*c.user ? c.user : kNoUser);
+    PushKeys(std::string(c.receipt) + "\rJx");
+    CancelReceipt();
+    platform::ReadKey();
+    EXPECT_NE(ShopLog().find(c.line), std::string::npos) << ShopLog();
+  }
 }
 
 TEST_F(SaleTest, ReceiptCancelWithoutCashBookReturnsAtOnce) {

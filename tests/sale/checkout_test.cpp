@@ -71,6 +71,19 @@ TEST_F(CheckoutTest, CustomerDiscountReceiptInDm) {
   EXPECT_EQ(Row(22).find("Rechnungsdruck"), std::string::npos);
 }
 
+// A negative customer discount (stored before the form refused it) never
+// adds to the price.
+TEST_F(CheckoutTest, NegativeCustomerDiscountChargesNoMore) {
+  settings().rabatt = false;
+  ThreeLines();
+  session().partner.salutation = "Herr";
+  session().partner.line2 = "Klaus Hoffmann";
+  session().partner.customerDiscount = -5;
+  RunCheckout("20\r");
+  EXPECT_NEAR(session().saleTotal, 12.5, 1e-9);
+  EXPECT_NEAR(session().discountAmount, 0, 1e-9);
+}
+
 TEST_F(CheckoutTest, ExactPaymentReceiptInEur) {
   settings().betrag = Currency::EUR;
   settings().currencyText = "EUR";
@@ -291,6 +304,18 @@ TEST_F(CheckoutTest, PrintQuestionNoLogsTheRefusal) {
   settings().rabatt = false;
   ThreeLines();
   RunCheckout("20\rxN");
+  EXPECT_TRUE(Printed().empty());
+  EXPECT_NE(ShopLog().find("Druck verneint."), std::string::npos);
+}
+
+// Alt+F3 (0, 'j') at the print question prints nothing; the N after it answers.
+TEST_F(CheckoutTest, AnExtendedKeyIsNoAnswerToThePrintQuestion) {
+  settings().druckfunktion = false;
+  settings().rabatt = false;
+  ThreeLines();
+  PushKeys("20\rx");
+  platform::headless::PushExtended(platform::key::AltF1 + 2);
+  RunCheckout("N");
   EXPECT_TRUE(Printed().empty());
   EXPECT_NE(ShopLog().find("Druck verneint."), std::string::npos);
 }

@@ -132,7 +132,7 @@ TEST_F(CustomerScreenTest, EmptyFileLeadsStraightToTheForm) {
 
 TEST_F(CustomerScreenTest, FormFieldsAreCutToTheirStoredLength) {
   PushKeys("xf" "ABCDEFGHIJKLMNOPQRSTU\r" "\r" "\r" "123456\r" "Oberschleissheim bei Muenchen\r"
-           "01.01.20001\r" "\r\r\r" "x5\r" "\r");
+           "01.01.20001\r" "\r\r\r" "x5\r" "\r" "\r");
   NewCustomer();
   ASSERT_EQ(CustomerFile().Count(), 1);
   const CustomerRecord c = ReadCustomer(0);
@@ -141,8 +141,43 @@ TEST_F(CustomerScreenTest, FormFieldsAreCutToTheirStoredLength) {
   EXPECT_EQ(c.postcode, "12345");
   EXPECT_EQ(c.city, "Oberschleissheim bei");
   EXPECT_EQ(c.birthday, "01.01.2000");
-  EXPECT_EQ(c.discount, 0);  // "x5" is no number
+  EXPECT_EQ(c.discount, 0);  // "x5" is refused, the empty entry after it is no discount
   EXPECT_EQ(platform::headless::PendingKeys(), 0u);
+}
+
+// The discount field takes 0 to 99 only: anything else is refused with the
+// attention tone and asked again, so "-5" can never add 5 % at checkout.
+TEST_F(CustomerScreenTest, DiscountFieldTakesOnlyZeroToNinetyNine) {
+  struct Case {
+    const char* keys;  // typed into the discount field
+    int stored;
+    int refused;
+  } cases[] = {
+      {"-5\r7\r", 7, 1}, {"x5\r\r", 0, 1}, {"-\r-1\r3\r", 3, 2}, {"99\r", 99, 0}, {"\r", 0, 0}, {"05\r", 5, 0},
+  };
+  for (const Case& c : cases) {
+    platform::testsound::Clear();
+    PushKeys(std::string("hAdam\rEva\r\r\r\r\r\r\r\r") + c.keys + "\r");
+    NewCustomer();
+    EXPECT_EQ(platform::headless::PendingKeys(), 0u) << c.keys;
+    EXPECT_EQ(session().partner.customerDiscount, c.stored) << c.keys;
+    EXPECT_EQ(ReadCustomer(session().partner.customerIndex).discount, c.stored) << c.keys;
+    int tones = 0;
+    for (const auto& t : platform::testsound::Tones()) tones += t.hz == 1230;
+    EXPECT_EQ(tones, c.refused) << c.keys;
+  }
+}
+
+// A customer without discount shows an empty discount field when edited, so
+// typing 10 stores 10 % (not "01", 1 %).
+TEST_F(CustomerScreenTest, EditingAZeroDiscountStartsWithAnEmptyField) {
+  Customers({Customer(1001, "Adam")});
+  PushExtended(key::F2);
+  PushExtended(key::Up);  // from field 1 up to 12, then to 11: the discount
+  PushExtended(key::Up);
+  PushKeys("\r10\r\x1b\x1b");
+  CustomerBrowser();
+  EXPECT_EQ(ReadCustomer(0).discount, 10);
 }
 
 TEST_F(CustomerScreenTest, EscapeOrNoLastNameStoresNothingAndClearsThePartner) {
@@ -194,6 +229,42 @@ TEST_F(CustomerScreenTest, HashKdLiveSearchAssignsOnTheLastDigit) {
   SearchArticle("#KD1501");
   EXPECT_EQ(session().partner.customerIndex, 0);
   EXPECT_EQ(session().partner.line2, "Hans Adam");
+}
+
+// Row 21's partner field (columns 7 to 31) is blanked to its full width
+// whenever it is written: nothing of a customer no longer assigned, and
+// "PERSONALKAUF" whole while the staff purchase lasts and gone after it.
+TEST_F(CustomerScreenTest, PartnerFieldShowsOnlyWhatApplies) {
+  Customers({Customer(1001, "Hoffmann", "Klaus")});
+  Master({Article("1", Name30("Seife"), 2.5)});
+  settings().rabatt = false;
+  settings().barcodeautoeinzel = true;
+  const auto field = [] { return Row(21).substr(6, 25); };
+  const auto padded = [](std::string text) {
+    text.resize(25, ' ');
+    return text;
+  };
+  PushExtended(key::F4);
+  PushKeys("\r\t");  // the customer chosen
+  InputCycle();
+  ASSERT_EQ(field(), padded("Herr Klaus Hoffmann"));
+  PushExtended(key::F4);
+  PushKeys("\x1b\t");  // the list left: nobody is assigned
+  InputCycle();
+  EXPECT_EQ(field(), padded(""));
+  PushExtended(key::F4);
+  PushExtended(key::F3);  // staff purchase
+  PushKeys("\t#1\r");   // and a line sold in it
+  InputCycle();
+  InputCycle();
+  EXPECT_EQ(field(), padded("PERSONALKAUF"));
+  EXPECT_EQ(CellAt(7, 21).attr & 15, platform::LightRed);
+  PushExtended(key::F4);
+  PushKeys("\x1b\t");  // the browser used again ends the staff purchase
+  InputCycle();
+  EXPECT_FALSE(session().staffPurchase);
+  EXPECT_EQ(field(), padded(""));
+  EXPECT_EQ(platform::headless::PendingKeys(), 0u);
 }
 
 TEST_F(CustomerScreenTest, CommandKeysReachTheirScreens) {

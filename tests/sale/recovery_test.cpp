@@ -309,6 +309,70 @@ TEST_F(RecoveryTest, BookedSaleGetsItsFollowUpsAndReceiptOnce) {
   EXPECT_NE(printed.find("Artikel 11"), std::string::npos);
 }
 
+// A receipt reprinted at the next start, on a later day with nobody logged
+// in, is byte for byte the receipt the sale printed: customer and seller
+// number, date and advertising come from the journal's copy of the sale.
+TEST_F(RecoveryTest, ReprintAfterACutEqualsTheReceiptTheSalePrinted) {
+  settings().druckfunktion = true;
+  Partner customer;
+  customer.salutation = "Herr";
+  customer.line2 = "Klaus Hoffmann";
+  customer.line3 = "Hauptstr. 1";
+  customer.line4 = "12345 Musterstadt";
+  customer.customerNumber = 42;
+  customer.customerNumberText = "42";
+  customer.customerDiscount = 10;
+  const auto printed = [&] {
+    std::ifstream in(printer_, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const auto atTheTill = [&] {
+    platform::testclock::Set({2000, 7, 15, 9, 5, 3, 7, 6}, 0);
+    session().currentUserNumber = "0007";
+    session().advertising[0] = "Frische Milch jeden Tag";
+  };
+  const fs::path clean = dir_.string() + ".clean";
+  fs::remove_all(clean);
+  fs::copy(dir_, clean, fs::copy_options::recursive);
+  FreshShop(clean);
+  atTheTill();
+  session().partner = customer;
+  ASSERT_TRUE(SellTwoAndCheckOut());
+  const std::string receipt = printed();
+  ASSERT_NE(receipt.find("Kundennummer:42"), std::string::npos) << receipt;
+  ASSERT_NE(receipt.find("Verk.Nr.:0007"), std::string::npos) << receipt;
+  ASSERT_NE(receipt.find("Datum:15.07.2000"), std::string::npos) << receipt;
+  int reprints = 0;
+  faults::CutAtEveryStep(
+      faults::CutKind::DiscardAll,
+      [&] {
+        FreshShop(clean);
+        atTheTill();
+        session().partner = customer;
+        fs::remove(printer_);
+      },
+      [&] { SellTwoAndCheckOut(); },
+      [&](bool) {
+        fs::remove(printer_);
+        platform::testclock::Set({2000, 7, 16, 8, 0, 0, 0, 0}, 0);
+        session().currentUserNumber.clear();
+        session().advertising[0].clear();
+        StopStockJournal();
+        ArticleFile() = dos::RecordFile();
+        BasketFile() = dos::RecordFile();
+        ASSERT_TRUE(OpenEventLog());
+        DrainKeys();
+        PushKeys("J");  // print again, or the key that closes the box
+        RecoverInterruptedSale();
+        DrainKeys();
+        if (!fs::exists(printer_)) return;
+        ++reprints;
+        EXPECT_EQ(printed(), receipt);
+      });
+  EXPECT_GT(reprints, 0);
+  fs::remove_all(clean);
+}
+
 TEST_F(RecoveryTest, DamagedLastBookingDoesNotRestartTheNumbers) {
   dos::RecordFile book;
   ASSERT_TRUE(OpenCashBook(book));

@@ -1,6 +1,7 @@
 // The live search and Enter on the entry line.
 #include <stdlib.h>
 
+#include "common/customers.h"
 #include "common/texts.h"
 #include "pos/main_loop.h"
 #include "pos/shutdown.h"
@@ -60,14 +61,57 @@ TEST_F(SearchTest, ShowsTheArticleAndTheCompletionHint) {
   EXPECT_EQ(CellAt(23, 8).attr & 15, settings().colourInput);  // typed part
   EXPECT_EQ(CellAt(27, 8).attr & 15, settings().colourHint);   // completion
   EXPECT_EQ(session().currentArticle.price, 2.5);
+}
 
-  settings().barcodeautoreturn = 13;
-  SearchArticle("#47");
-  EXPECT_EQ(Row(8).substr(22, 5), "#471 ");  // "4711" under the typed "#47"
-  settings().barcodemodus = true;
-  session().entry = "#zuc";
-  SearchArticle(session().entry);
-  EXPECT_EQ(Row(8).substr(22, 8), "#zucker ");
+// The hint lines up under what was typed: "#" in front exactly when the
+// entry has one, in both modes and whatever barcodeautoreturn says.
+TEST_F(SearchTest, TheHintLinesUpWithTheTypedText) {
+  struct Case {
+    bool barcode;
+    int autoReturn;
+    const char* typed;
+    const char* shown;  // entry line from column 23
+  } cases[] = {
+      {true, 0, "4", "4711 "},             // a number in bar-code mode
+      {true, 0, "123", "12345 "},
+      {true, 13, "47", "4711 "},
+      {true, 0, "#zuc", "#zucker "},       // a name after "#"
+      {false, 0, "#47", "#4711 "},
+      {false, 13, "#47", "#4711 "},
+      {false, 0, "seif", "seife Rose "},
+  };
+  for (const Case& c : cases) {
+    settings().barcodemodus = c.barcode;
+    settings().barcodeautoreturn = c.autoReturn;
+    platform::headless::PushKeys(std::string(c.typed) + "\t");
+    InputCycle();
+    EXPECT_EQ(Row(8).substr(22, std::string(c.shown).size()), c.shown) << c.typed << " barcode " << c.barcode;
+  }
+}
+
+// "#KD" and a number is a customer search, never an article: after "#K" found
+// an article by name (bar-code mode) or by number, the Enter of the customer
+// entry sells nothing, asks no quantity (F9's 1) and takes no stock.
+TEST_F(SearchTest, ACustomerEntrySellsNothingWhateverItsFirstCharactersFound) {
+  CustomerRecord c;
+  c.number = 1;
+  c.salutation = "Herr";
+  c.firstName = "Klaus";
+  c.lastName = "Hoffmann";
+  AppendCustomer(c);
+  Master({Article("K1", Name30("Kaffee 500 g"), 4.99), Article("KD7", Name30("KD-Tee"), 2.5)});
+  settings().barcodeautoeinzel = true;
+  for (const bool barcode : {true, false}) {
+    settings().barcodemodus = barcode;
+    session().partner = Partner{};
+    platform::headless::PushKeys("#KD1\r");
+    InputCycle();
+    EXPECT_EQ(platform::headless::PendingKeys(), 0u);
+    EXPECT_EQ(BasketCount(), 0) << "barcode " << barcode;
+    EXPECT_EQ(ReadArticle(0).stock, 10) << "barcode " << barcode;
+    EXPECT_EQ(ReadArticle(1).stock, 10) << "barcode " << barcode;
+    EXPECT_EQ(session().partner.line2, "Klaus Hoffmann");
+  }
 }
 
 TEST_F(SearchTest, NamesTheKindOfSearchThatFoundNothing) {
@@ -247,7 +291,7 @@ TEST_F(SearchTest, CustomerEntriesReachTheCustomerSearchEvenWithAutomaticEnter) 
 TEST_F(SearchTest, CustomerEntriesAreNotArticleSearches) {
   SearchArticle("#47");
   SearchArticle("#KD1001");
-  EXPECT_EQ(session().foundNumber, "4711");  // left as it was
+  EXPECT_EQ(session().foundNumber, "");  // nothing an Enter could sell
 }
 
 }  // namespace

@@ -86,5 +86,47 @@ TEST_F(NewsKeysTest, LoginNoticeOpensForTheNewReminder) {
   EXPECT_EQ(all[0].line5, "Kunde hat in 7 Tagen Geburtstag (23.07.1960)!");
 }
 
+// A login by F2 in the middle of a sale opens the new message; after Escape
+// the main screen and the basket are drawn again, not the message list.
+class MidSaleLoginTest : public TillTest {
+ protected:
+  void SetUp() override {
+    TillTest::SetUp();
+    PrepareShop(false);
+    WriteUsers(kUsers);
+    testclock::Set({2000, 7, 16, 9, 5, 0, 0}, 0);
+    dos::RecordFile f;
+    ASSERT_TRUE(f.Create("ABASE.SDB", verkado::ArticleRecord::kSize));
+    f.Append(verkado::Encode(verkado::ArticleRecord{"1", "Seife", 16, 2.5, 5, "", "", false, 1.0}));
+    f.Close();
+    verkado::MessageRecord m;
+    m.sender = "SCHULZ";
+    m.recipient = "MEIER";
+    m.date = "16.07.2000";
+    m.time = "09:00";
+    m.line1 = "Bitte Kasse zaehlen";
+    ASSERT_TRUE(f.Create("Nbase.SDB", verkado::MessageRecord::kSize));
+    f.Append(verkado::Encode(m));
+    f.Close();
+  }
+};
+
+TEST_F(MidSaleLoginTest, EscapeFromTheMessagesShowsTheBasketAgain) {
+  PushLogin("2000", 1);  // Schulz, who has no messages
+  headless::PushExtended(key::F8);  // no discount question
+  headless::PushExtended(key::F9);  // quantity 1 without asking
+  headless::PushKeys("#1\r");
+  headless::PushExtended(key::F2);
+  PushLogin("1000");               // Meier: his new message opens
+  headless::PushKey(key::Esc);
+  EXPECT_THROW(Run(), headless::KeysExhausted);  // back at the entry line, waiting
+  std::string work;
+  for (int y = 11; y <= 21; ++y) work += Row(y) + "\n";
+  EXPECT_EQ(work.find("NACHRICHTEN"), std::string::npos) << work;
+  EXPECT_NE(Row(11).find("01 Seife"), std::string::npos) << work;
+  EXPECT_NE(Row(22).find("MEIER"), std::string::npos) << Row(22);
+  EXPECT_EQ(Messages().at(0).read, 0);  // listed, not opened
+}
+
 }  // namespace
 }  // namespace tilltest
