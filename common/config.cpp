@@ -3,6 +3,7 @@
 #include "common/filenames.h"
 #include "common/config.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/rewrite.h"
@@ -248,6 +249,73 @@ bool LivesucheFrom(ConfigLines l, bool c) { return Switch(l, kLivesuche, c); }
 bool WarenwirtschaftFrom(ConfigLines l, bool c) { return Switch(l, kWarenwirtschaft, c); }
 bool SchubladeFrom(ConfigLines l, bool c) { return Switch(l, kSchublade, c); }
 
+namespace {
+
+// The text after "key=" up to the end of the line or a bracketed comment,
+// without its outer blanks.
+std::optional<std::string> OwnValue(ConfigLines lines, std::string_view keyWithEquals) {
+  const auto v = LastValue(lines, keyWithEquals, keyWithEquals.size() + 1, 255);
+  if (!v) return std::nullopt;
+  std::string_view text = v->substr(0, v->find('['));
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::string();
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return std::string(text);
+}
+
+std::optional<int> WholeNumber(std::string_view text, int low, int high) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (n < low || n > high) return std::nullopt;
+  return n;
+}
+
+void ReadPulse(std::string_view text, ReceiptPrinter& p) {
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return;
+  // The printer counts in steps of 2 ms up to 255 steps.
+  const auto on = WholeNumber(text.substr(0, comma), 2, 510);
+  const auto off = WholeNumber(text.substr(comma + 1), 2, 510);
+  if (!on || !off) return;
+  p.pulseOnMs = *on;
+  p.pulseOffMs = *off;
+}
+
+}  // namespace
+
+std::vector<std::string> OtherConfigLines(ConfigLines lines) {
+  static constexpr std::string_view kPrefixes[] = {
+      "version", "farbe", "betra", "rabatt", "maxim", "bilds", "wechs", "druckf", "drucke",
+      "lives", "optim", "abschl", "spiegeldisk", "warenw", "barcodemodus", "barcodeautoreturn",
+      "barcodeautoeinzel", "kundendatenbank", "logo", "lowmw", "highm", "schub", "anschl", "tages", "gebur"};
+  std::vector<std::string> other;
+  for (const std::string& line : lines) {
+    const auto taken = [&](std::string_view prefix) { return line.starts_with(prefix); };
+    if (!line.empty() && std::none_of(std::begin(kPrefixes), std::end(kPrefixes), taken)) other.push_back(line);
+  }
+  return other;
+}
+
+ReceiptPrinter BondruckerFrom(ConfigLines lines) {
+  ReceiptPrinter p;
+  if (const auto v = OwnValue(lines, "bondrucker=")) p.kind = *v == "escpos" ? PrinterKind::EscPos : PrinterKind::Text;
+  if (const auto v = OwnValue(lines, "bondrucker_tabelle="))
+    p.table = WholeNumber(*v, 0, 255).value_or(p.table);
+  if (const auto v = OwnValue(lines, "bondrucker_breite="))
+    p.width = WholeNumber(*v, 20, 255).value_or(p.width);
+  if (const auto v = OwnValue(lines, "bondrucker_schnitt="))
+    p.cut = *v == "teil" ? PaperCut::Partial : *v == "kein" ? PaperCut::None : PaperCut::Full;
+  if (const auto v = OwnValue(lines, "bondrucker_schublade=")) p.drawerPin = *v == "2" ? 2 : *v == "5" ? 5 : 0;
+  if (const auto v = OwnValue(lines, "bondrucker_puls=")) ReadPulse(*v, p);
+  return p;
+}
+
+ReceiptPrinter ReadBondrucker() { return BondruckerFrom(ReadConfigLines()); }
+
 int ReadMaximalrabatt() { return MaximalrabattFrom(ReadConfigLines()); }
 int ReadWechselgeld() { return WechselgeldFrom(ReadConfigLines()); }
 int ReadBildschirmschoner() { return BildschirmschonerFrom(ReadConfigLines()); }
@@ -298,6 +366,7 @@ void SettingsFromLines(ConfigLines lines, Settings& s) {
   s.anschluss = AnschlussFrom(lines, s.anschluss);
   s.tagesabschluss = TagesabschlussFrom(lines, s.tagesabschluss);
   s.geburtstagsmail = GeburtstagsmailFrom(lines);
+  s.bondrucker = BondruckerFrom(lines);
   s.currencyText = s.betrag == Currency::DM ? "DM " : "EUR";
   ApplyColourScheme(s);
 }

@@ -58,6 +58,14 @@ bool SchubladeFrom(ConfigLines lines, bool current);
 // The till's id of the fiscal journal ("kassenid="), blanks trimmed; empty
 // when the file has no such line.
 std::string KassenidFrom(ConfigLines lines);
+// The receipt printer's "bondrucker..." keys, each matched up to its "=" so
+// that no specified key and no other of them takes its line; a missing or
+// unreadable value keeps its default.
+ReceiptPrinter BondruckerFrom(ConfigLines lines);
+
+// The lines no reader of the 25 keys (nor "version") takes: the keys of later
+// capabilities, which a rewrite of the file must keep.
+std::vector<std::string> OtherConfigLines(ConfigLines lines);
 
 // The readers: each reads "verkado.ini" and gives its key's value.
 int ReadMaximalrabatt();
@@ -84,6 +92,7 @@ bool ReadTagesabschluss(bool current);
 bool ReadLivesuche(bool current);
 bool ReadWarenwirtschaft(bool current);
 bool ReadSchublade(bool current);
+ReceiptPrinter ReadBondrucker();
 
 // Every key from the given lines into s (current values as fallbacks), then
 // the currency text and the colour scheme.

@@ -1,5 +1,6 @@
 // The printer port shared by the till's documents and the report printer:
-// opening a port with the not-ready dialogue, lines and form feeds.
+// opening a port with the not-ready dialogue, lines and form feeds, as plain
+// text or, for an ESC/POS receipt printer, with its table, cut and status.
 #pragma once
 #include <string>
 #include <string_view>
@@ -11,11 +12,22 @@ std::string PrinterPortName();  // the "druckerport" setting as a port name
 // the cashier gave up.
 bool OpenPrinter();
 // Opens the named port; while it is not ready, asks `question` on row 22 of
-// the active window (Enter tries again, Escape gives up).
+// the active window (Enter tries again, Escape gives up), with the device and
+// the cause on row 21. An ESC/POS printer that answers must also report
+// itself ready (paper, cover, online).
 bool OpenPrinterPort(std::string_view port, std::string_view question, int colour);
+// Ends the document. An ESC/POS document is sent whole, then cut; a printer
+// that reports a fault afterwards gets it again once the cashier says so.
 void ClosePrinter();
 bool PrintLine(std::string_view text);  // text + CR LF; false when the device refused
-void PrintFormFeed();
+void PrintFormFeed();                   // ESC/POS: the end of a page is cut
+// The currency text as it goes on paper: "EUR" becomes "€" and two blanks
+// (the columns stay) on an ESC/POS printer whose table has the euro sign.
+std::string PaperCurrency(std::string_view currencyText);
+// The drawer on the printer's kick-out connector; false: not reachable.
+bool PulseDrawerThroughPrinter(std::string_view port);
+// True once after a printer reported its paper roll near its end.
+bool TakePaperNearEndNote();
 
 // Row 22 of the active window: a question answered by Enter (true) or Escape
 // (false), and a status text.

@@ -6,6 +6,20 @@ namespace verkado {
 
 enum class ColourScheme { Standard, BlackWhite };
 enum class Currency { DM, EUR };
+enum class PrinterKind { Text, EscPos };
+enum class PaperCut { Full, Partial, None };
+
+// The receipt printer beside the specified port setting ("bondrucker..." keys):
+// plain text as specified, or ESC/POS with its table, width, cut and drawer.
+struct ReceiptPrinter {
+  PrinterKind kind = PrinterKind::Text;
+  int table = 19;  // ESC t number; 19 = PC858 on most printers
+  int width = 48;  // characters a line
+  PaperCut cut = PaperCut::Full;
+  int drawerPin = 0;  // 2 or 5: the drawer hangs on the printer; 0: serial port
+  int pulseOnMs = 50;
+  int pulseOffMs = 250;
+};
 
 struct Settings {
   ColourScheme farbe = ColourScheme::Standard;
@@ -32,6 +46,7 @@ struct Settings {
   std::string anschluss = "COM2";
   bool tagesabschluss = false;
   int geburtstagsmail = 0;
+  ReceiptPrinter bondrucker;
 
   std::string currencyText = "DM ";  // "DM " or "EUR"
 

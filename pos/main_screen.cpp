@@ -2,6 +2,7 @@
 #include "pos/main_screen.h"
 
 
+#include "common/printer.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "platform/console.h"
@@ -139,6 +140,14 @@ void WriteFunctionKeyLabels(const Settings& s, const MessageTable& m) {
   Write("?");
 }
 
+// Once per roll, when the receipt printer said its paper is running out.
+void ShowPaperNearEndNote() {
+  if (!TakePaperNearEndNote()) return;
+  TextColor(Yellow);
+  TextBackground(Magenta);
+  WriteAt(1, 7, "Bonrolle geht zu Ende - bitte bald wechseln.");
+}
+
 }  // namespace
 
 void DrawMainScreen() {
@@ -188,6 +197,7 @@ void DrawMainScreen() {
   if (s.rabatt) WriteAt(36, 22, "R");
   TextBackground(s.colourPanel);
   WriteAt(70, 21, "Verkado");
+  ShowPaperNearEndNote();
   TextColor(s.colourPanel);
   TextBackground(s.colourWork);
 }

@@ -20,8 +20,8 @@ struct ReceiptSums {
   int page = 0;
 };
 
-std::string Amount7(double x) { return PadLeft(FormatAmount(x), 7) + " " + settings().currencyText; }
-std::string Price6(double x) { return PadLeft(FormatAmount(x), 6) + " " + settings().currencyText; }
+std::string Amount7(double x) { return PadLeft(FormatAmount(x), 7) + " " + PaperCurrency(settings().currencyText); }
+std::string Price6(double x) { return PadLeft(FormatAmount(x), 6) + " " + PaperCurrency(settings().currencyText); }
 std::string RateText(int rate) { return (rate >= 0 && rate < 10 ? " " : "") + std::to_string(rate) + "%"; }
 
 std::string EuroText(double total) {

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "reports/reports.h"
 #include "setup/setup.h"
+#include "setup/test_page.h"
 
 namespace verkado {
 
@@ -32,7 +33,10 @@ void MenuWorkingTimeReport() {
   ShowReport();
 }
 
-void MenuPrintLastReport() { PrintReport(); }
+void MenuPrintLastReport() {
+  LoadReceiptPrinterSettings();
+  PrintReport();
+}
 
 void MenuEventLogView() {
   LoadEventLogView();

@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 
+#include "common/config.h"
 #include "platform/console.h"
 #include "setup/setup.h"
+#include "setup/test_page.h"
 
 namespace verkado {
 namespace {
@@ -13,6 +15,7 @@ namespace {
 using namespace platform;
 
 constexpr int kEntries = 25;
+constexpr size_t kPrinterPortEntry = 8;  // "druckerport"
 
 void DrawEditorScreen() {
   const std::string mark = "\xc4\xf0\xc4\xc4";
@@ -25,6 +28,8 @@ void DrawEditorScreen() {
   WriteAt(2, 19, std::string(72, '\xc4'));
   TextColor(White);
   WriteAt(3, 20, "<RETURN> -  Ver\x84ndern der Parameter   <ESC> - Speichern und Ende  ");
+  // The test page is offered where a receipt printer is set up.
+  if (ReadBondrucker().kind == PrinterKind::EscPos) WriteAt(3, 18, "<F2> - Drucker-Testseite");
 }
 
 void ShowEntry(const std::vector<SettingEntry>& table, int current) {
@@ -147,6 +152,7 @@ void SettingsEditor() {
     const unsigned char scan = ReadKey();
     if (scan == key::Down) current = (current + 1) % kEntries;
     if (scan == key::Up) current = (current + kEntries - 1) % kEntries;
+    if (scan == key::F2) PrintTestPage(table[kPrinterPortEntry].value);
   }
   if (!SaveSettingsTable(table)) {
     TextColor(Black);

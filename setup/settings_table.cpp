@@ -133,6 +133,9 @@ std::vector<std::string> SettingsFileLines(const std::vector<SettingEntry>& tabl
 bool SaveSettingsTable(const std::vector<SettingEntry>& table) {
   std::string text;
   for (const std::string& line : SettingsFileLines(table)) text += line + "\r\n";
+  // Lines the editor does not show (the printer's "bondrucker" keys, ...)
+  // stay; none of them is taken by a reader of the 25, so order is free.
+  for (const std::string& line : OtherConfigLines(ReadConfigLines())) text += line + "\r\n";
   return RewriteTextFile(files::kConfig, files::kConfigScratch, text);
 }
 

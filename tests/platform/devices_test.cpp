@@ -119,3 +119,78 @@ TEST_F(DevicesTest, DriveAIsTheConfiguredDirectoryOnly) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// The shop's own targets file stands in for the environment; a variable,
+// when set, still wins.
+TEST_F(DevicesTest, TargetsFromTheShopsFile) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  std::ofstream(dir_ / "geraete.ini") << "# Bondrucker\r\nLPT1=/dev/usb/lp0  \r\nCOM1=tcp:127.0.0.1:9100\r\n"
+                                         "LPT2=cups:Bon\r\nLPT1=/dev/usb/lp1\r\n";
+  EXPECT_EQ(PortPath("LPT1"), std::string("/dev/usb/lp1"));  // the last line wins
+  EXPECT_EQ(PortPath("COM1"), std::string("tcp:127.0.0.1:9100"));
+  EXPECT_EQ(PortPath("LPT2"), std::string("cups:Bon"));
+  EXPECT_EQ(PortPath("LPT3"), std::string("/dev/lp2"));
+  setenv("VERKADO_LPT1", "/tmp/x", 1);
+  EXPECT_EQ(PortPath("LPT1"), std::string("/tmp/x"));
+  fs::current_path(before);
+}
+
+TEST_F(DevicesTest, ClosedTcpPortIsNotReady) {
+  setenv("VERKADO_LPT1", "tcp:127.0.0.1:1", 1);  // nothing listens on port 1
+  Port p;
+  EXPECT_FALSE(p.Open("LPT1"));
+  EXPECT_EQ(p.Failure(), "keine Verbindung");
+  EXPECT_EQ(p.Target(), "tcp:127.0.0.1:1");
+}
+
+// A stand-in `lp` on PATH records its arguments and the job: the queue name
+// is one argument, never read by a shell, and the job arrives unchanged.
+TEST_F(DevicesTest, CupsQueueGetsARawJobThroughLp) {
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  std::ofstream(bin / "lp") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (dir_ / "args").string()
+                           << "\"\ncat > \"" << (dir_ / "job").string() << "\"\nexit ${LP_EXIT:-0}\n";
+  fs::permissions(bin / "lp", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  const std::string queue = "Bon$(touch${IFS}pwned);x`touch${IFS}pwned`";
+  setenv("VERKADO_LPT1", ("cups:" + queue).c_str(), 1);
+  {
+    Port p;
+    ASSERT_TRUE(p.Open("LPT1"));
+    EXPECT_TRUE(p.Write(std::string("\x1b@Bon\n\x1dV\x00", 9)));
+    EXPECT_TRUE(p.Close());
+  }
+  std::ifstream args(dir_ / "args");
+  std::stringstream a;
+  a << args.rdbuf();
+  EXPECT_EQ(a.str(), "-d\n" + queue + "\n-o\nraw\n");
+  std::ifstream job(dir_ / "job", std::ios::binary);
+  std::stringstream j;
+  j << job.rdbuf();
+  EXPECT_EQ(j.str(), std::string("\x1b@Bon\n\x1dV\x00", 9));
+  EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+
+  setenv("LP_EXIT", "1", 1);  // the queue refuses the job
+  Port refused;
+  ASSERT_TRUE(refused.Open("LPT1"));
+  refused.Write("x");
+  EXPECT_FALSE(refused.Close());
+  unsetenv("LP_EXIT");
+  for (const char* bad : {"cups:", "cups:-o", "cups:a b", "cups:../x"}) {
+    setenv("VERKADO_LPT1", bad, 1);
+    Port p;
+    EXPECT_FALSE(p.Open("LPT1")) << bad;
+  }
+  setenv("PATH", path.c_str(), 1);
+  fs::current_path(before);
+}
+
+}  // namespace
+}  // namespace platform

@@ -7,6 +7,7 @@
 #include "journal/entry.h"
 #include "journal/journal_file.h"
 #include "report_fixture.h"
+#include "tests/support/escpos_decoder.h"
 
 namespace verkado::testing {
 namespace {
@@ -97,6 +98,30 @@ TEST_F(ReportTest, HundredTwentyLinesPrintAsThreePages) {
       expected += "\x0c\r\nVerkReport               Seite " + std::to_string(i == 59 ? 2 : 3) + "\r\n";
   }
   EXPECT_EQ(Slurp(printed), expected);
+}
+
+TEST_F(ReportTest, EscPosReportPagesAreEachCut) {
+  const std::string printed = PrintToFile();
+  settings().bondrucker.kind = PrinterKind::EscPos;
+  settings().bondrucker.cut = PaperCut::Partial;
+  StoreNumberedLines(120);
+  ASSERT_TRUE(PrintReport());
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 120; ++i) {
+    expected.push_back("Zeile " + std::to_string(i));
+    if (i == 59 || i == 118) {
+      expected.push_back("<cut>");
+      expected.push_back("VerkReport               Seite " + std::to_string(i == 59 ? 2 : 3));
+    }
+  }
+  expected.push_back("<cut>");  // the last page has no form feed of its own
+  const auto events = DecodeEscPos(Slurp(printed));
+  EXPECT_EQ(PrintedLines(events), expected);
+  for (const PrinterEvent& e : events) {
+    if (e.kind == PrinterEvent::Cut) {
+      EXPECT_EQ(e.args, std::vector<int>{1});
+    }
+  }
 }
 
 TEST_F(ReportTest, ReportPrinterUsesLpt1WhateverTheSetting) {

@@ -7,6 +7,7 @@
 #include "setup/settings_editor.h"
 #include "setup/setup.h"
 #include "tests/setup/setup_fixture.h"
+#include "tests/support/escpos_decoder.h"
 #include "tests/support/temp_dir.h"
 
 namespace setuptest {
@@ -40,9 +41,11 @@ class Editor : public SetupTest {
   }
 };
 
+// Lines the editor does not show (keys of later capabilities) follow the 25.
 TEST_F(Editor, EscAtOnceWritesTheTwentyFiveKeysInOrder) {
   Spit("verkado.ini", "version=1.0\r\nkasse=ein\r\nlowmwst=07%\r\ndruckerport=COM1\r\nfarbe=b/w\r\n"
-                      "maximalrabatt=05%\r\nbildschirmschoner=00\r\ngeburtstagsmail=3\r\n");
+                      "bondrucker=escpos\r\nmaximalrabatt=05%\r\nbildschirmschoner=00\r\nlogout=x\r\n"
+                      "bondrucker_breite=32\r\ngeburtstagsmail=3\r\n");
   platform::headless::PushKey(Esc);
   ASSERT_TRUE(Edit());
   const std::vector<std::string> lines = TextLines("verkado.ini");
@@ -51,8 +54,8 @@ TEST_F(Editor, EscAtOnceWritesTheTwentyFiveKeysInOrder) {
       "bildschirmschoner=00", "wechselgeld=02", "druckfunktion=ein", "druckerport=COM1",
       "livesuche=ein", "optimierung=ein", "abschluss=aus", "spiegeldisk=aus", "warenwirtschaft=aus",
       "barcodemodus=aus", "barcodeautoreturn=00", "barcodeautoeinzel=aus", "kundendatenbank=ein",
-      "logo=ein", "lowmwst=07%", "highmwst=16%", "schublade=aus", "anschluss=COM2",
-      "tagesabschluss=aus", "geburtstagsmail=3"};
+      "logo=aus", "lowmwst=07%", "highmwst=16%", "schublade=aus", "anschluss=COM2",
+      "tagesabschluss=aus", "geburtstagsmail=3", "kasse=ein", "bondrucker=escpos", "bondrucker_breite=32"};
   EXPECT_EQ(lines, expected);
   EXPECT_NE(verkado::testing::Slurp(dos::ExistingPath("verkado.ini")).find("=ein\r\n"), std::string::npos);
   EXPECT_FALSE(dos::FileExists("VERKADO.TMP"));
@@ -66,6 +69,34 @@ TEST_F(Editor, WithoutAFileTheBuiltInValuesAreWritten) {
   EXPECT_EQ(TextLines("verkado.ini"), expected);
   EXPECT_EQ(expected[13], "warenwirtschaft=ein");
   EXPECT_EQ(expected[24], "geburtstagsmail=7");
+}
+
+// F2 prints the test page on the port the editor shows, with the receipt
+// printer's table, width, cut and drawer from the file.
+TEST_F(Editor, F2PrintsTheTestPage) {
+  const std::string printed = (std::filesystem::current_path() / "lpt2.out").string();
+  ::setenv("VERKADO_LPT2", printed.c_str(), 1);
+  Spit("verkado.ini", "druckerport=LPT2\r\nbondrucker=escpos\r\nbondrucker_breite=42\r\n"
+                      "bondrucker_schnitt=teil\r\nbondrucker_schublade=2\r\n");
+  platform::headless::PushExtended(F2);
+  platform::headless::PushKey(Esc);
+  ASSERT_TRUE(Edit());
+  ::unsetenv("VERKADO_LPT2");
+  const auto events = verkado::testing::DecodeEscPos(verkado::testing::Slurp(printed));
+  const std::vector<std::string> lines = verkado::testing::PrintedLines(events);
+  const std::vector<std::string> expected = {
+      "Verkado Drucker-Testseite", "ESC/POS, Tabelle 19, 42 Zeichen",
+      "Umlaute: \x84\x94\x81 \x8e\x99\x9a \xe1", "Euro: \xd5  ", "         1         2         3         4  ",
+      "123456789012345678901234567890123456789012", "<cut>"};
+  EXPECT_EQ(lines, expected);
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[1].args, std::vector<int>{19});
+  EXPECT_EQ(events[events.size() - 2].args, std::vector<int>{1});  // partial cut
+  EXPECT_EQ(events.back().kind, verkado::testing::PrinterEvent::Pulse);
+  EXPECT_EQ(events.back().args, (std::vector<int>{0, 25, 125}));
+  bool hint = false;
+  for (int row = 1; row <= 25; ++row) hint |= platform::RowText(row).find("<F2> - Drucker-Testseite") != std::string::npos;
+  EXPECT_TRUE(hint);
 }
 
 struct ChangeCase {
