@@ -1,6 +1,8 @@
 // The sale's hot paths - live search, one sold line with promotion, checkout
 // of a 20-line basket with booking files - each beside its physical limit.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "common/users.h"
 #include "platform/console.h"
 #include "platform/sound.h"
+#include "journal/journal_file.h"
 #include "pos/main_loop.h"
 #include "pos/sale.h"
 #include "pos/session.h"
@@ -203,6 +206,17 @@ verkado::BasketRecord Line(int i) {
   return b;
 }
 
+// A sale entry of 20 bookings, as large as the checkout's own.
+verkado::journal::EntryInput SaleEntryLike() {
+  verkado::journal::Data data{{"bon", "0703050915072000"}, {"waehrung", "DM"}, {"summe", "250"}, {"rabatt", "0"},
+                              {"zahlbetrag", "250"}, {"bezahlt", "250"}, {"rueckgeld", "0"},
+                              {"datum", "15.07.2000"}, {"zeit", "09:05"}};
+  for (int i = 0; i < 20; ++i)
+    data.emplace_back("b", verkado::journal::JoinParts({"00000041/2000", "", "Artikel " + std::to_string(i), "2",
+                                                        "2.5", "5", i % 2 ? "7" : "16"}));
+  return verkado::journal::NewEntry("VERKAUF", "Anna", std::move(data));
+}
+
 // Checkout of a 20-line sale: no discount dialogue, exact payment, cash book,
 // daily and monthly booking files, turnover, the receipt printed to a file.
 void BM_Checkout20Lines(benchmark::State& state) {
@@ -213,6 +227,7 @@ void BM_Checkout20Lines(benchmark::State& state) {
   s.abschluss = true;
   s.rabatt = false;
   s.druckfunktion = true;
+  double checkout = 0, journal = 0;
   for (auto _ : state) {
     state.PauseTiming();
     verkado::StartBasket();
@@ -221,14 +236,26 @@ void BM_Checkout20Lines(benchmark::State& state) {
     verkado::ShowBasket();
     platform::headless::PushKeys("\rx");  // exact payment; a key ends the change display
     state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     verkado::Checkout();
+    const auto t1 = std::chrono::steady_clock::now();
     state.PauseTiming();
+    // The journal's share, measured apart: the same entry once more through
+    // the same routine (read the end, hash, append, flush).
+    const auto t2 = std::chrono::steady_clock::now();
+    verkado::journal::AppendEntry(SaleEntryLike());
+    const auto t3 = std::chrono::steady_clock::now();
+    checkout += std::chrono::duration<double>(t1 - t0).count();
+    journal += std::chrono::duration<double>(t3 - t2).count();
     platform::ReadKey();
     platform::testsound::Clear();
     verkado::DiscardBasket();
     state.ResumeTiming();
   }
   ::unsetenv("VERKADO_LPT1");
+  // The checkout without its journal entry is the checkout less that share.
+  state.counters["journal_ms"] = 1000 * journal / static_cast<double>(state.iterations());
+  state.counters["ratio_to_no_journal"] = checkout / (checkout - journal);
 }
 BENCHMARK(BM_Checkout20Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -172,6 +172,14 @@ std::vector<std::string> ReadConfigLines() {
   return lines;
 }
 
+std::string KassenidFrom(ConfigLines lines) {
+  const auto v = LastValue(lines, "kassenid=", 10, 255);
+  if (!v) return "";
+  const size_t first = v->find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(v->substr(first, v->find_last_not_of(' ') - first + 1));
+}
+
 int MaximalrabattFrom(ConfigLines lines) {
   const int v = Number(lines, {"maxim", 15, 16, 15});
   // A limit below 1 would leave the discount dialogue no valid entry.

@@ -55,6 +55,9 @@ bool TagesabschlussFrom(ConfigLines lines, bool current);
 bool LivesucheFrom(ConfigLines lines, bool current);
 bool WarenwirtschaftFrom(ConfigLines lines, bool current);
 bool SchubladeFrom(ConfigLines lines, bool current);
+// The till's id of the fiscal journal ("kassenid="), blanks trimmed; empty
+// when the file has no such line.
+std::string KassenidFrom(ConfigLines lines);
 // The receipt printer's "bondrucker..." keys, each matched up to its "=" so
 // that no specified key and no other of them takes its line; a missing or
 // unreadable value keeps its default.

@@ -55,6 +55,8 @@ bool OpenLogFile(dos::TextFile& log) {
 
 void SetLogUser(std::string_view name) { state().user = std::string(name.substr(0, 20)); }
 
+const std::string& LogUser() { return state().user; }
+
 bool OpenEventLog() {
   LogState& s = state();
   s.logFailureShown = false;

@@ -17,6 +17,8 @@ inline constexpr std::string_view kNoUser = "Kein Benutzer";
 
 // The name written into every event-log line ("Kein Benutzer" when nobody is logged in).
 void SetLogUser(std::string_view name);
+// That name ("Kein Benutzer" when nobody is logged in).
+const std::string& LogUser();
 
 // Opens the log (created with its header when missing) and opens, or creates
 // empty, the four record files held for the whole run, then logs the start.

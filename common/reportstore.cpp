@@ -31,6 +31,11 @@ void StartReport() {
   f.Create(files::kReportStore, ReportLineRecord::kSize);
 }
 
+bool ContinueReport() {
+  dos::RecordFile& f = store();
+  return f.IsOpen() || f.Open(files::kReportStore, ReportLineRecord::kSize);
+}
+
 void AddReportLine(std::string_view text) {
   if (store().IsOpen()) store().Append(LineRecord(text));
 }

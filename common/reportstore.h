@@ -14,6 +14,9 @@ namespace verkado {
 // Creates the store anew, dropping the previous document. A failed creation
 // is ignored: the lines that follow are then not stored.
 void StartReport();
+// Opens the stored document again to add lines after its last one; false
+// when there is none.
+bool ContinueReport();
 // Stores the text, cut to 75 characters, after the last line.
 void AddReportLine(std::string_view text);
 // Many lines at once, with one write.

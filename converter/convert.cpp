@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "common/record_scan.h"
+#include "common/log.h"
+#include "journal/journal_file.h"
+#include "platform/cp437.h"
 #include "common/records.h"
 #include "common/rewrite.h"
 #include "platform/files.h"
@@ -53,6 +56,10 @@ ConvertResult ConvertCashBook(int64_t* records, void (*started)(), int64_t* brok
   if (!r.Ok() && !r.newInPlace) return ConvertResult::TargetFailed;
   if (records) *records = count;
   if (brokenTail) *brokenTail = tail > 0 ? tail : 0;
+  // The cash book was replaced as a whole: the journal says so.
+  if (!journal::AppendEntry(journal::NewEntry("BUCHWAND", platform::cp437::ToUtf8(LogUser()),
+                                              {{"saetze", std::to_string(count)}})))
+    LogErrorText("FEHLER: Journal FISKAL.JNL nicht beschreibbar - Eintrag BUCHWAND fehlt");
   return ConvertResult::Done;
 }
 

@@ -110,14 +110,20 @@ bool NextCharacter(std::string_view& text, char32_t& ch) {
   return true;
 }
 
-}  // namespace
-
-std::optional<std::string> FromUtf8(std::string_view utf8, char substitute, size_t& replaced) {
+// Converts character by character. A broken sequence gives nullopt when
+// `strict`, else one substitute for its first byte.
+std::optional<std::string> Convert(std::string_view utf8, char substitute, size_t& replaced, bool strict) {
   std::string out;
   out.reserve(utf8.size());
   while (!utf8.empty()) {
     char32_t ch = 0;
-    if (!NextCharacter(utf8, ch)) return std::nullopt;
+    if (!NextCharacter(utf8, ch)) {
+      if (strict) return std::nullopt;
+      out.push_back(substitute);
+      ++replaced;
+      utf8.remove_prefix(1);
+      continue;
+    }
     // Control characters are their own bytes here, not the glyphs of 1-31.
     const std::optional<unsigned char> byte =
         ch < 0x80 ? std::optional<unsigned char>(static_cast<unsigned char>(ch)) : FromUnicode(ch);
@@ -129,6 +135,17 @@ std::optional<std::string> FromUtf8(std::string_view utf8, char substitute, size
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<std::string> FromUtf8(std::string_view utf8, char substitute, size_t& replaced) {
+  return Convert(utf8, substitute, replaced, true);
+}
+
+std::string FromUtf8(std::string_view utf8) {
+  size_t replaced = 0;
+  return *Convert(utf8, '?', replaced, false);
 }
 
 }  // namespace platform::cp437

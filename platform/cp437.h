@@ -17,5 +17,8 @@ std::string ToUtf8(std::string_view cp437);
 // becomes `substitute` and is counted in `replaced`. nullopt when the text is
 // not well-formed UTF-8 (overlong forms and surrogates included).
 std::optional<std::string> FromUtf8(std::string_view utf8, char substitute, size_t& replaced);
+// The bytes of a UTF-8 text; a character without a byte, or a broken
+// sequence, becomes '?'.
+std::string FromUtf8(std::string_view utf8);
 
 }  // namespace platform::cp437

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/sound.h"
+#include "pos/fiscal_entries.h"
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
@@ -128,6 +129,7 @@ void CancelBasketLine() {
     // Exactly what entering the line took, whatever its price: as F10 and recovery.
     if (st.mode == ModeSale) GiveBackLineStock(line);
     LogEvent("007", "STORNO", line.name);
+    if (st.mode == ModeSale) JournalLineCancelled(line);
     MarkLineCancelled(index);
     RemoveCancelledLines();
     st.basketNotEmpty = !SaleLines().empty();
@@ -152,6 +154,14 @@ void CancelReceipt() {
   }
   MessageRow7(LightGreen, "* " + std::to_string(bookings.size()) + " Artikel auf diesem Beleg. Alle stornieren? (J/N)");
   if (ReadYesNo() == 'J') {
+    // The journal first: a cancellation it cannot record is not made.
+    if (!JournalReceiptCancellation(book, key, bookings)) {
+      MessageRow7(LightRed, "STORNO NICHT M\x99GLICH: Journal FISKAL.JNL nicht beschreibbar!");
+      AttentionTone();
+      HoldNotice(kNoticeHundredths);
+      book.Close();
+      return;
+    }
     StrikeThrough(LightGray);
     for (int64_t i : bookings) MarkBookingCancelled(book, i);
     book.Sync();

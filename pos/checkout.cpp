@@ -2,6 +2,7 @@
 // into the cash book and the booking files, statistics, printing; or the
 // order marked and printed; then the change stays visible for a while.
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -18,8 +19,10 @@
 #include "common/users.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/sound.h"
 #include "pos/booking_files.h"
+#include "pos/fiscal_entries.h"
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/sale_journal.h"
@@ -48,13 +51,24 @@ void TakeDiscountAndPayment() {
   OpenCashDrawer();
 }
 
+// Which file refused the sale: the cash book or the fiscal journal.
+enum class Unwritable { CashBook, Journal };
+
 // Nothing of the sale was booked: the cashier is told, the logs say why,
 // and the basket stays for another try or for the end of the till.
-void RefuseSale(const std::string& why) {
-  LogEvent("008", "Verkauf nicht gebucht: CBASE2.SDB nicht beschreibbar", why);
-  LogErrorText("FEHLER: Kassenbuch CBASE2.SDB nicht beschreibbar - Verkauf nicht gebucht (" + why + ")");
-  ShowAlertBox(19, {"VERKAUF NICHT GEBUCHT! Das Kassen-", "buch CBASE2.SDB ist nicht beschreib-",
-                    "bar. Der Warenkorb bleibt. [Taste]"});
+void RefuseSale(const std::string& why, Unwritable file = Unwritable::CashBook) {
+  const bool book = file == Unwritable::CashBook;
+  const std::string name = book ? "Kassenbuch CBASE2.SDB" : "Journal FISKAL.JNL";
+  LogEvent("008", std::string("Verkauf nicht gebucht: ") + (book ? "CBASE2.SDB" : "FISKAL.JNL") + " nicht beschreibbar",
+           why);
+  LogErrorText("FEHLER: " + name + " nicht beschreibbar - Verkauf nicht gebucht (" + why + ")");
+  if (book) {
+    ShowAlertBox(19, {"VERKAUF NICHT GEBUCHT! Das Kassen-", "buch CBASE2.SDB ist nicht beschreib-",
+                      "bar. Der Warenkorb bleibt. [Taste]"});
+  } else {
+    ShowAlertBox(19, {"VERKAUF NICHT GEBUCHT! Das Journal", "FISKAL.JNL ist nicht beschreibbar.",
+                      "Der Warenkorb bleibt. [Taste]"});
+  }
   AttentionTone();
   WaitForAnyKey();
   session().receiptNumber.clear();
@@ -103,20 +117,38 @@ SalePlan PlanSale(dos::RecordFile& book) {
   return plan;
 }
 
+// The plan's journal entry, made before anything of the sale is written;
+// false when the journal cannot be read.
+bool PlanJournalEntry(SalePlan& plan) {
+  const std::optional<journal::PlannedEntry> entry = journal::PlanEntry(SaleEntry(plan.bookings, plan.receipt.lines));
+  if (!entry) return false;
+  plan.fiscal = *entry;
+  return true;
+}
+
 // The plan goes to the journal, then the bookings to the cash book; from the
 // first booking on, the sale is booked and the rest follows, now or at the
 // next start. false: no booking reached the cash book; nothing else was
 // written either.
 bool BookSale(dos::RecordFile& book) {
-  const SalePlan plan = PlanSale(book);
-  try {
-    JournalPlan(plan);
-    AppendBookings(book, plan.bookings);
-  } catch (const dos::IoError& e) {
-    if (book.Count() > plan.bookings.firstIndex) throw;  // booked in part: the next start completes it
-    RefuseSale("Schreibfehler " + std::to_string(e.code));
+  SalePlan plan = PlanSale(book);
+  if (!PlanJournalEntry(plan)) {
+    RefuseSale("nicht lesbar", Unwritable::Journal);
     return false;
   }
+  try {
+    JournalPlan(plan);
+    // The journal entry first: it is the larger write, and until it is on
+    // disk nothing of the sale is.
+    journal::WritePlannedRest(plan.fiscal);
+  } catch (const dos::IoError& e) {
+    if (journal::StateOf(plan.fiscal) != journal::PlannedState::Missing) throw;  // booked: completed at the next start
+    RefuseSale("Schreibfehler " + std::to_string(e.code), Unwritable::Journal);
+    return false;
+  }
+  // From here the sale is booked: a failure ends the till and the next start
+  // completes the bookings from the plan.
+  AppendBookings(book, plan.bookings);
   ApplyPlan(book, plan);
   book.Close();
   return true;
@@ -172,6 +204,18 @@ void MarkOrderedArticles() {
   NoteArticleWritten(before);
 }
 
+// The order as the journal keeps it: the supplier and each line.
+void JournalOrder() {
+  using platform::cp437::ToUtf8;
+  journal::Data data{{"lieferant", ToUtf8(session().partner.supplierId)}};
+  for (const BasketRecord& line : SaleLines()) {
+    if (IsCancelledLine(line)) continue;
+    data.emplace_back("z", journal::JoinParts({ToUtf8(line.orderNumber), ToUtf8(line.name), std::to_string(line.quantity),
+                                               journal::AmountText(line.unitPrice)}));
+  }
+  JournalEvent("BESTELLUNG", std::move(data));
+}
+
 void WaitWithChangeShown() {
   int target = platform::Now().second + settings().wechselgeld;
   if (target > 59) target -= 60;
@@ -190,10 +234,15 @@ bool Checkout() {
       RefuseSale("Fehler " + std::to_string(dos::LastIoCode()));
       return false;
     }
+    if (!journal::JournalWritable()) {
+      RefuseSale("Fehler " + std::to_string(dos::LastIoCode()), Unwritable::Journal);
+      return false;
+    }
     if (!st.staffPurchase) TakeDiscountAndPayment();
     if (!FinishSale(book)) return false;
   } else if (st.mode == ModeOrder) {
     MarkOrderedArticles();
+    JournalOrder();
     PrintList();
   }
   st.partner = Partner{};

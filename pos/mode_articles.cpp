@@ -10,6 +10,7 @@
 #include "common/screen.h"
 #include "common/settings.h"
 #include "platform/console.h"
+#include "pos/fiscal_entries.h"
 #include "pos/sale.h"
 #include "pos/session.h"
 
@@ -41,11 +42,13 @@ void EditPrice() {
   // Escape keeps the price: a slip must not turn the article into an open-price one.
   const AmountEntry price = EditAmountEntry(67, 8);
   if (price.kind == AmountEntry::Escape) return;
+  const double oldPrice = article.price;
   article.price = price.value;
   const uint64_t before = CurrentArticleGeneration();
   WriteArticle(st.currentArticleIndex, article);
   NoteArticleWritten(before);
   LogEvent("400", "Preiseditor", article.number);
+  JournalPriceChange(article, oldPrice);
 }
 
 void ReceiveGoods() {
@@ -64,6 +67,7 @@ void ReceiveGoods() {
   At(32, 7, LightGray, Magenta,
      "neuer Bestand:" + std::to_string(article.stock) + " St\x81" "ck               ");
   LogEvent("200", "Wareneingang Art.Nr.:" + article.number, std::to_string(article.stock));
+  JournalGoodsReceipt(article, quantity);
 }
 
 void AddOrderLine() {

@@ -72,7 +72,7 @@ void PrintAgain(const ReceiptCopy& r) {
 }
 
 std::string CompletionText(const Completion& c) {
-  return "Kassenbuch " + std::to_string(c.bookings) + ", Buchungsdateien " + std::to_string(c.bookingFiles) +
+  return std::string("Journal ") + (c.journal ? "1" : "0") + ", Kassenbuch " + std::to_string(c.bookings) + ", Buchungsdateien " + std::to_string(c.bookingFiles) +
          ", Kunde " + (c.customer ? "1" : "0") + ", Umsatz " + (c.turnover ? "1" : "0");
 }
 

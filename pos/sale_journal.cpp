@@ -325,6 +325,7 @@ void JournalPlan(const SalePlan& plan) {
   for (const RecordChange& c : plan.customer) bodies.push_back(RecordChangeLine('k', c));
   for (const RecordChange& c : plan.turnover) bodies.push_back(RecordChangeLine('u', c));
   bodies.push_back(ReceiptLine(plan.receipt));
+  bodies.push_back("J;" + std::to_string(plan.fiscal.sizeBefore) + ";" + Hex(plan.fiscal.line));
   Append(bodies);
   // The end mark in a flush of its own: a plan is whole or it does not count.
   Append({"E"});
@@ -332,6 +333,11 @@ void JournalPlan(const SalePlan& plan) {
 
 Completion ApplyPlan(dos::RecordFile& cashBook, const SalePlan& plan) {
   Completion done;
+  if (plan.fiscal.sizeBefore >= 0) {
+    done.journal = journal::WritePlannedRest(plan.fiscal);
+    if (journal::StateOf(plan.fiscal) == journal::PlannedState::Foreign)
+      LogEvent("001", "FEHLER: Nachbuchung nicht moeglich:FISKAL.JNL", std::to_string(plan.fiscal.sizeBefore));
+  }
   done.bookings = AppendBookings(cashBook, plan.bookings);
   for (const BookingFileAppend& f : plan.bookingFiles) done.bookingFiles += ApplyBookingFile(f) ? 1 : 0;
   if (!plan.customer.empty()) done.customer = ApplyRecordChanges(CustomerFile(), plan.customer, "KUNDEN.SDB");
@@ -403,6 +409,8 @@ bool TakeEntry(const std::vector<std::string>& f, JournalContents& j) {
       plan.turnover.push_back(ParseRecordChange(f));
     } else if (type == "R") {
       plan.receipt = ParseReceipt(f);
+    } else if (type == "J") {
+      plan.fiscal = {ToInt(f.at(1)), Unhex(f.at(2))};
     } else if (type == "E") {
       j.planComplete = true;
     } else if (type == "P") {
@@ -448,6 +456,10 @@ JournalContents ReadSaleJournal() {
 }
 
 bool PlanBooked(dos::RecordFile& cashBook, const SalePlan& plan) {
+  if (plan.fiscal.sizeBefore >= 0) {
+    const journal::PlannedState fiscal = journal::StateOf(plan.fiscal);
+    if (fiscal == journal::PlannedState::Partial || fiscal == journal::PlannedState::Whole) return true;
+  }
   std::array<uint8_t, CashBookRecord::kSize> bytes{};
   if (!plan.bookings.records.empty() && plan.bookings.firstIndex < cashBook.Count()) {
     cashBook.Read(plan.bookings.firstIndex, bytes);

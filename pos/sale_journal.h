@@ -10,6 +10,7 @@
 #include "common/cashbook.h"
 #include "common/records.h"
 #include "common/users.h"
+#include "journal/journal_file.h"
 #include "platform/files.h"
 #include "pos/booking_files.h"
 
@@ -49,15 +50,17 @@ struct SalePlan {
   std::vector<RecordChange> customer;
   std::vector<RecordChange> turnover;       // "USERX1.SDB"
   ReceiptCopy receipt;
+  journal::PlannedEntry fiscal;             // "FISKAL.JNL"
 };
 
 // What ApplyPlan found missing and wrote.
 struct Completion {
+  bool journal = false;
   int bookings = 0;
   int bookingFiles = 0;
   bool customer = false;
   bool turnover = false;
-  bool Any() const { return bookings > 0 || bookingFiles > 0 || customer || turnover; }
+  bool Any() const { return journal || bookings > 0 || bookingFiles > 0 || customer || turnover; }
 };
 
 // From now on every stock change made in mode "Kasse" is journaled before it
@@ -73,8 +76,8 @@ void EndSaleJournal();
 
 // The plan on disk, ended by its end mark, before the first booking.
 void JournalPlan(const SalePlan& plan);
-// Writes what of the plan is not written yet: the bookings, the booking
-// files, the customer's and the user's figures. Each part is written exactly
+// Writes what of the plan is not written yet: the journal entry, the
+// bookings, the booking files, the customer's and the user's figures. Each part is written exactly
 // once however often this runs.
 Completion ApplyPlan(dos::RecordFile& cashBook, const SalePlan& plan);
 // The receipt was printed, or printing was refused.
@@ -95,8 +98,9 @@ struct JournalContents {
   bool printed = false;
 };
 JournalContents ReadSaleJournal();
-// Whether the plan's first booking is in the cash book: the sale is booked.
-// A plan whose bookings entry was lost is judged by its receipt number.
+// Whether the plan's journal entry (or a beginning of it) is in the fiscal
+// journal, or its first booking in the cash book: the sale is booked. A plan
+// whose bookings entry was lost is judged by its receipt number.
 bool PlanBooked(dos::RecordFile& cashBook, const SalePlan& plan);
 // Moves a journal that could not be trusted to the first free name of
 // kDamagedJournal and its numbered kin and ends the sale's journaling; the

@@ -1,5 +1,6 @@
 // The end of the till: confirmation with the basket's stock given back,
 // daily close, logout, the goodbye line and the exit batch file.
+#include "pos/fiscal_entries.h"
 #include "pos/shutdown.h"
 
 #include <algorithm>
@@ -106,6 +107,7 @@ void EndTill(bool setup) {
   }
   BasketFile().Close();  // it stays on disk; the next start empties it
   if (!setup && settings().tagesabschluss) DailyClose();
+  JournalEvent("ENDE", {{"programm", "Verkado"}});
   Logout();
   EndProgram();
 }

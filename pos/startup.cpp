@@ -1,6 +1,7 @@
 // Start of the till: checks, start values, configuration, batch files, logo
 // and status lines, the first login, and the run up to its exit code.
 #include "common/filenames.h"
+#include "pos/fiscal_entries.h"
 #include "pos/startup.h"
 
 #include <charconv>
@@ -125,6 +126,8 @@ void RunTill(std::span<const std::string> args) {
     DrawMainScreen();
     ShowAmountLarge(0);
   }
+  // After the recovery, which may still complete a sale's journal entry.
+  CheckFiscalJournalAtStart();
   RemoveScratchLeftovers();
   StartStockJournal();
   RepeatLogin();

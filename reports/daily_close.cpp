@@ -3,6 +3,11 @@
 #include <string>
 
 #include "common/log.h"
+#include "common/reportstore.h"
+#include "common/texts.h"
+#include "journal/journal_file.h"
+#include "journal/verify_report.h"
+#include "platform/cp437.h"
 #include "common/question.h"
 #include "common/screen.h"
 #include "platform/console.h"
@@ -23,6 +28,19 @@ void Box(const std::string (&rows)[3]) {
   platform::Flush();
 }
 
+// The close goes into the fiscal journal, and the journal's count and head
+// after it onto the report's paper: a journal cut back or rewritten later no
+// longer matches what was printed.
+void AddJournalAnchor() {
+  const bool entered = journal::AppendEntry(
+      journal::NewEntry("TAGESABSCHLUSS", platform::cp437::ToUtf8(LogUser()), {{"datum", DateText()}}));
+  if (!entered) LogEvent("902", "FEHLER: Journal FISKAL.JNL nicht beschreibbar", "TAGESABSCHLUSS");
+  if (!ContinueReport()) return;
+  AddReportLine("");
+  AddReportLine(journal::AnchorLine());
+  EndReport();
+}
+
 }  // namespace
 
 void DailyClose() {
@@ -41,6 +59,7 @@ void DailyClose() {
   // Without a cash book there is no daily report, and an older document of
   // the store must not go to paper as if it were one.
   if (!MakeReport(DailyReport)) return;
+  AddJournalAnchor();
   if (PrintReport()) LogEvent("300", "Tagesabschluss gedruckt", "");
 }
 

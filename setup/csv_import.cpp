@@ -1,5 +1,8 @@
 // The CSV imports: field conversions per record type and the one import
 // loop that builds the new record file beside the old one.
+#include "common/log.h"
+#include "journal/journal_file.h"
+#include "platform/cp437.h"
 #include "common/filenames.h"
 #include "setup/csv_import.h"
 
@@ -183,6 +186,11 @@ ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
   }
   if (!r.Ok() && !r.newInPlace) return ImportResult::TargetFailed;
   if (written) *written = total - first > 0 ? total - first : 0;
+  // Master data replaced as a whole: the journal says which and how much.
+  if (!journal::AppendEntry(journal::NewEntry("IMPORT", platform::cp437::ToUtf8(LogUser()),
+                                              {{"datei", std::string(files.target)},
+                                               {"saetze", std::to_string(total - first > 0 ? total - first : 0)}})))
+    LogErrorText("FEHLER: Journal FISKAL.JNL nicht beschreibbar - Eintrag IMPORT fehlt");
   return ImportResult::Done;
 }
 

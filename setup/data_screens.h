@@ -14,5 +14,7 @@ void CustomerExport();
 void CashBookExport();
 void SupplierExport();
 void WorkingTimeExport();
+// The DSFinV-K export of the fiscal journal for a range of daily closes.
+void DsfinvkExport();
 
 }  // namespace verkado

@@ -4,6 +4,8 @@
 
 #include "common/config.h"
 #include "common/settings.h"
+#include "journal/entry.h"
+#include "platform/files.h"
 #include "setup/advertising.h"
 #include "setup/data_check.h"
 #include "setup/data_screens.h"
@@ -40,12 +42,14 @@ std::vector<Menu> BuildMenuTable() {
            {"=> Kundendaten   Import ", CustomerImport},
            {"=> Benutzerdaten Import ", UserImport},
            {"=> Lieferanten   Import ", SupplierImport}});
-  AddMenu(menus, "EXPORT",
-          {{"=> Artikeldaten Export ", ArticleExport},
-           {"=> Kundendaten  Export ", CustomerExport},
-           {"=> Kassenbuch   Export ", CashBookExport},
-           {"=> Lieferanten  Export ", SupplierExport},
-           {"=> Arbeitszeit  Export ", WorkingTimeExport}});
+  std::vector<MenuEntry> exports = {{"=> Artikeldaten Export ", ArticleExport},
+                                    {"=> Kundendaten  Export ", CustomerExport},
+                                    {"=> Kassenbuch   Export ", CashBookExport},
+                                    {"=> Lieferanten  Export ", SupplierExport},
+                                    {"=> Arbeitszeit  Export ", WorkingTimeExport}};
+  // Only a shop with a fiscal journal has something to export for the tax office.
+  if (dos::FileExists(journal::kJournalFile)) exports.push_back({"=> DSFinV-K     Export ", DsfinvkExport});
+  AddMenu(menus, "EXPORT", std::move(exports));
   std::vector<MenuEntry> reports = {{"=> Monatsauswertung ges. ", MenuMonthlyReport},
                                     {"=> Mitarbeiterauswertung ", MenuEmployeeReport},
                                     {"=> Arbeitszeitauswertung ", MenuWorkingTimeReport}};

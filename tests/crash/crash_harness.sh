@@ -8,7 +8,8 @@
 #     user's turnover counts every booked receipt and its amount;
 #   - booking numbers run 0, 1, 2, ... without a gap or a repeat;
 #   - no file is torn (whole records, booking files end with a line end,
-#     one header each) and no sale journal is left behind.
+#     one header each) and no sale journal is left behind;
+#   - verkado-pruefen finds journal and cash book in agreement.
 # Usage: crash_harness.sh [--rounds N] [--seed S] [--build DIR] [--keep]
 # CI runs a few dozen rounds; "--rounds 1000" is the long run.
 set -uo pipefail
@@ -34,7 +35,8 @@ command -v tmux >/dev/null || { echo "crash harness: tmux not installed, skipped
 till=$build/pos/Verkado
 sdbtool=$build/tools/sdbtool
 prepare=$build/tools/prepare-shop
-for p in "$till" "$sdbtool" "$prepare"; do [ -x "$p" ] || { echo "missing $p" >&2; exit 2; }; done
+pruefen=$build/fiscal/verkado-pruefen
+for p in "$till" "$sdbtool" "$prepare" "$pruefen"; do [ -x "$p" ] || { echo "missing $p" >&2; exit 2; }; done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/verkado_crash.XXXXXX")
 shop=$work/shop
@@ -216,6 +218,8 @@ check_shop() {
               printf "turnover %s in %s sales, cash book %.2f in %d receipts\n", t, c, sum, receipts }' \
     "$d/book.json" "$d/turnover.json" >"$d/turnover.err"
   [ -s "$d/turnover.err" ] && fail "$(cat "$d/turnover.err")"
+  # Journal and cash book agree: each booking has its entry, each entry its booking.
+  "$pruefen" "$shop" >"$d/pruefen.txt" 2>&1 || fail "verkado-pruefen: $(grep -v '^Journal\|^Kassenbuch' "$d/pruefen.txt" | head -3)"
 }
 
 # ---- One round: a sale with a kill somewhere in it ----

@@ -19,6 +19,7 @@
 #include "common/messages.h"
 #include "common/rewrite.h"
 #include "common/suppliers.h"
+#include "journal/journal_file.h"
 #include "platform/clock.h"
 #include "tests/support/book_sale.h"
 #include "tests/support/temp_dir.h"
@@ -197,6 +198,12 @@ inline std::vector<WritePath> AllWritePaths() {
                    0600});
   paths.push_back({"ConfigWrite", {{"VERKADO.INI", "maximalrabatt=10%\r\n"}}, "VERKADO.INI", "VERKADO.TMP",
                    nothing, [] { return WriteDefaultConfig(); }});
+  const auto event = [] { return journal::EntryInput{"2001-03-04T10:20:30", "K1", "MEIER", "START", {}}; };
+  std::string firstEntry = journal::MakeEntryLine({}, event());
+  paths.push_back({"JournalAppend", {{"FISKAL.JNL", firstEntry}}, "FISKAL.JNL", "", nothing,
+                   [event] { return journal::AppendEntry(event()); }});
+  paths.push_back({"JournalFirstEntry", {}, "FISKAL.JNL", "", nothing,
+                   [event] { return journal::AppendEntry(event()); }});
   return paths;
 }
 

@@ -4,6 +4,8 @@
 
 #include "common/filenames.h"
 #include "common/log.h"
+#include "journal/entry.h"
+#include "journal/journal_file.h"
 #include "report_fixture.h"
 #include "tests/support/escpos_decoder.h"
 
@@ -213,6 +215,26 @@ TEST_F(DailyCloseTest, YesMakesPrintsAndLogsTheDailyReport) {
   EXPECT_TRUE(platform::CursorVisible());
 }
 
+// The close is entered in the journal, and the paper pins the chain: its
+// count and the first 16 hex digits of its head after the close.
+TEST_F(DailyCloseTest, TheReportPrintsTheJournalsAnchor) {
+  WriteRecords<CashBookRecord>("CBASE2.SDB", {Booking("Seife", 4.28, 2, 7)});
+  ASSERT_TRUE(journal::AppendEntry({"2000-06-20T10:00:00", "K1", "Anna", "START", {}}));
+  PushKeys("J");
+  DailyClose();
+  std::string head;
+  std::vector<std::string> kinds;
+  const journal::ScanResult r = journal::ScanJournal(journal::ReadJournalBytes(), [&](const journal::EntryView& e) {
+    kinds.emplace_back(e.kind);
+    head = std::string(e.hash.substr(0, 16));
+  });
+  EXPECT_EQ(kinds, (std::vector<std::string>{"START", "TAGESABSCHLUSS"}));
+  EXPECT_TRUE(r.problems.empty());
+  const std::string anchor = "Journal FISKAL.JNL: 2 Eintraege, Kette " + head;
+  EXPECT_EQ(StoreLines().back(), anchor);
+  EXPECT_NE(Slurp(printed_).find(anchor), std::string::npos);
+}
+
 TEST_F(DailyCloseTest, NoPrintsNothing) {
   WriteRecords<CashBookRecord>("CBASE2.SDB", {Booking("Seife", 4.28, 2, 7)});
   PushKeys("N");
@@ -238,7 +260,7 @@ TEST_F(DailyCloseTest, PrinterGivenUpIsNotLoggedAsPrinted) {
   WriteRecords<CashBookRecord>("CBASE2.SDB", {Booking("Seife", 4.28, 2, 7)});
   PushKeys("J\x1b");
   DailyClose();
-  EXPECT_EQ(StoreLines().size(), 8u);
+  EXPECT_EQ(StoreLines().size(), 10u);  // the report, a blank line and the journal's anchor
   EXPECT_FALSE(Logged300());
 }
 

@@ -3,6 +3,8 @@
 #include "common/cashbook.h"
 #include "pos/main_loop.h"
 #include "pos/till_work.h"
+#include "journal/entry.h"
+#include "journal/journal_file.h"
 #include "sale_fixture.h"
 
 namespace verkado::testing {
@@ -188,6 +190,32 @@ TEST_F(ReceiptCancelTest, FourBookingsAreCountedAndMarkedAndTheNoticeWaitsForAKe
   PushKeys("0703050915072000\rJx");
   CancelReceipt();
   EXPECT_EQ(Book()[1].text, "##Seife");
+}
+
+// The cancellation is a new journal entry naming the receipt and each
+// booking with its amount before; the cash book is marked as before.
+TEST_F(ReceiptCancelTest, CancellationIsEnteredInTheJournal) {
+  PushKeys("2222222222222000\rJx");
+  CancelReceipt();
+  std::vector<std::vector<std::string>> bookings;
+  const journal::ScanResult r = journal::ScanJournal(journal::ReadJournalBytes(), [&](const journal::EntryView& e) {
+    EXPECT_EQ(e.kind, "BELEGSTORNO");
+    EXPECT_EQ(journal::Value(e.data, "bon"), "2222222222222000");
+    for (auto b : journal::RawValues(e.data, "b")) bookings.push_back(journal::SplitParts(b));
+  });
+  EXPECT_EQ(r.entries, 1);
+  EXPECT_EQ(bookings, (std::vector<std::vector<std::string>>{{"00000001/2000", "2.5"}}));
+  EXPECT_EQ(Book()[3].amount, 0);
+}
+
+// A journal that cannot be written: the receipt is not cancelled.
+TEST_F(ReceiptCancelTest, UnwritableJournalRefusesTheCancellation) {
+  std::filesystem::create_directory("FISKAL.JNL");
+  PushKeys("2222222222222000\rJx");
+  CancelReceipt();
+  EXPECT_EQ(Row(7).find("STORNO NICHT M\x99GLICH: Journal FISKAL.JNL"), 0u) << Row(7);
+  EXPECT_EQ(Book()[3].amount, 2.5);
+  EXPECT_NE(ShopLog().find(";902;FEHLER: Journal FISKAL.JNL nicht beschreibbar;BELEGSTORNO;"), std::string::npos);
 }
 
 TEST_F(ReceiptCancelTest, NoticeEndsAfterTwoSecondsWithoutAKey) {

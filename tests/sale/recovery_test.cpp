@@ -11,6 +11,9 @@
 #include "common/cashbook.h"
 #include "common/customers.h"
 #include "common/users.h"
+#include "journal/journal_file.h"
+#include "journal/verify.h"
+#include "pos/fiscal_entries.h"
 #include "pos/recovery.h"
 #include "pos/sale_journal.h"
 #include "pos/shutdown.h"
@@ -151,11 +154,18 @@ class RecoveryTest : public SaleTest {
         EXPECT_EQ(dos::FileSize(f) % (f[0] == 'A' ? 102 : f[0] == 'U' ? 24 : 110), 0) << f;
       }
     EXPECT_FALSE(dos::FileExists(kSaleJournal)) << where;
+    // Every booking has its journal entry and every entry its booking.
+    const journal::Verification v = journal::VerifyJournal(journal::ReadJournalBytes(), book);
+    EXPECT_TRUE(v.Agrees()) << where << ": " << v.findings.size() << " findings, first kind "
+                            << static_cast<int>(v.findings.empty() ? -1 : static_cast<int>(v.findings[0].kind));
+    EXPECT_EQ(v.bookings, static_cast<int64_t>(book.size())) << where;
   }
 
   // A sale of one "Artikel 11", booked, and then the till died: the journal
-  // holds the stock change and the plan, the cash book the booking only.
-  void BookedSaleCutShort() {
+  // holds the stock change and the plan, the cash book the booking only;
+  // with `tornFiscalEntry` the plan names its fiscal entry, of which only the
+  // first bytes reached FISKAL.JNL.
+  void BookedSaleCutShort(bool tornFiscalEntry = false) {
     StartStockJournal();
     Sell("11");
     session().basketNotEmpty = true;
@@ -170,7 +180,13 @@ class RecoveryTest : public SaleTest {
     plan.receipt.receiptNumber = "0703050915072000";
     plan.receipt.saleTotal = 12.5;
     plan.receipt.lines = SaleLines();
+    if (tornFiscalEntry) {
+      session().receiptNumber = "0703050915072000";
+      plan.fiscal = *journal::PlanEntry(SaleEntry(plan.bookings, plan.receipt.lines));
+    }
     JournalPlan(plan);
+    if (tornFiscalEntry)
+      std::ofstream(std::string(journal::kJournalFile), std::ios::binary) << plan.fiscal.line.substr(0, 20);
     AppendBookings(book, plan.bookings);
     book.Close();
     StopStockJournal();
@@ -471,6 +487,67 @@ TEST_F(RecoveryTest, UnwritableCashBookRefusesTheSale) {
   EXPECT_NE(ReadFile("fehler.txt").find("FEHLER: Kassenbuch CBASE2.SDB nicht beschreibbar"), std::string::npos);
 }
 
+// A journal that cannot be written refuses the sale as the cash book does.
+TEST_F(RecoveryTest, UnwritableJournalRefusesTheSale) {
+  fs::create_directory("FISKAL.JNL");
+  StartStockJournal();
+  Sell("11");
+  session().basketNotEmpty = true;
+  ShowBasket();
+  PushKeys(" ");
+  EXPECT_FALSE(Checkout());
+  std::string box;
+  for (int r = 16; r <= 18; ++r) box += Row(r);
+  EXPECT_NE(box.find("FISKAL.JNL ist nicht beschreibbar."), std::string::npos) << box;
+  EXPECT_FALSE(fs::exists(printer_));
+  EXPECT_EQ(BasketCount(), 1);
+  EXPECT_FALSE(dos::FileExists("CBASE2.SDB") && dos::FileSize("CBASE2.SDB") > 0);
+  EXPECT_EQ(Records<UserTurnoverRecord>("USERX1.SDB")[0].salesCount, 0);
+  EXPECT_NE(ShopLog().find(";008;Verkauf nicht gebucht: FISKAL.JNL nicht beschreibbar;"), std::string::npos);
+}
+
+// A sale's entry holds what was booked and printed.
+TEST_F(RecoveryTest, BookedSaleHasItsJournalEntry) {
+  ASSERT_TRUE(SellTwoAndCheckOut());
+  const std::string bytes = journal::ReadJournalBytes();
+  const journal::ScanResult r = journal::ScanJournal(bytes, [](const journal::EntryView& e) {
+    EXPECT_EQ(e.kind, "VERKAUF");
+    EXPECT_EQ(journal::Unescape(e.user), "Anna");
+    EXPECT_EQ(journal::Value(e.data, "bezahlt"), "50");
+    EXPECT_EQ(journal::Value(e.data, "zahlbetrag"), "26");  // 12.5 + 13.5
+    EXPECT_EQ(journal::RawValues(e.data, "b").size(), 2u);
+  });
+  EXPECT_EQ(r.entries, 1);
+  EXPECT_TRUE(r.problems.empty());
+  ExpectConsistentShop("after the sale");
+}
+
+// A journal with a torn end: reported at start, nothing cut off, the till
+// goes on in a new segment after the last good entry.
+TEST_F(RecoveryTest, DamagedJournalEndIsReportedAndANewSegmentBegun) {
+  ASSERT_TRUE(SellTwoAndCheckOut());
+  const std::string good = journal::ReadJournalBytes();
+  std::ofstream(std::string(journal::kJournalFile), std::ios::binary | std::ios::app) << "2;2000-07-15T09:";
+  PushKeys(" ");
+  CheckFiscalJournalAtStart();
+  EXPECT_NE(Row(16).find("JOURNAL FISKAL.JNL BESCH"), std::string::npos) << Row(16);
+  EXPECT_NE(ShopLog().find(";903;Journal FISKAL.JNL beschaedigt ab Byte " + std::to_string(good.size()) +
+                           ", neuer Abschnitt;1;"),
+            std::string::npos)
+      << ShopLog();
+  const std::string after = journal::ReadJournalBytes();
+  EXPECT_EQ(after.rfind(good + "2;2000-07-15T09:\n", 0), 0u);
+  std::vector<std::string> kinds;
+  const journal::ScanResult r =
+      journal::ScanJournal(after, [&](const journal::EntryView& e) { kinds.emplace_back(e.kind); });
+  EXPECT_EQ(kinds, (std::vector<std::string>{"VERKAUF", "SEGMENT", "START"}));
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0].kind, journal::ProblemKind::Damaged);
+  JournalEvent("ENDE", {});  // the till goes on in the new segment
+  EXPECT_EQ(journal::VerifyJournal(journal::ReadJournalBytes(), Records<CashBookRecord>("CBASE2.SDB")).findings.size(),
+            1u);  // the break, and nothing else
+}
+
 TEST_F(RecoveryTest, UnbookedSaleGetsItsStockBackOnceAndSaysSo) {
   StartStockJournal();
   Sell("11");
@@ -486,11 +563,11 @@ TEST_F(RecoveryTest, UnbookedSaleGetsItsStockBackOnceAndSaysSo) {
 }
 
 TEST_F(RecoveryTest, BookedSaleGetsItsFollowUpsAndReceiptOnce) {
-  BookedSaleCutShort();
+  BookedSaleCutShort(true);
   PushKeys("J");
   EXPECT_TRUE(RecoverInterruptedSale());
   ExpectConsistentShop("after the recovery");
-  EXPECT_NE(ShopLog().find(";901;Verkauf nachgebucht: Beleg 0703050915072000;Kassenbuch 0, Buchungsdateien 2"),
+  EXPECT_NE(ShopLog().find(";901;Verkauf nachgebucht: Beleg 0703050915072000;Journal 1, Kassenbuch 0, Buchungsdateien 2"),
             std::string::npos)
       << ShopLog();
   std::ifstream in(printer_, std::ios::binary);

@@ -9,6 +9,8 @@
 #include "setup/data_check.h"
 #include "setup/data_screens.h"
 #include "setup/supplier_manager.h"
+#include "journal/entry.h"
+#include "setup/setup.h"
 #include "tests/setupdata/setup_screen_fixture.h"
 
 namespace verkado {
@@ -151,6 +153,30 @@ TEST_F(ExportScreenTest, MissingSourceMessage) {
   EXPECT_THROW(SupplierExport(), platform::headless::KeysExhausted);
   EXPECT_EQ(WorkText(1, 7, 46), "SORRY! Die Datei LBASE.SDB konnte im aktuellen");
   EXPECT_EQ(WorkText(1, 8, 40), "Verzeichnis nicht gefunden werden. [ESC]");
+}
+
+// The DSFinV-K export asks for the range and writes into "DSFINVK"; the
+// menu offers it only in a shop with a fiscal journal.
+TEST_F(ExportScreenTest, DsfinvkExportAsksForTheRangeAndWritesTheFiles) {
+  auto exportEntries = [] {
+    for (const Menu& m : BuildMenuTable())
+      if (m.title == "EXPORT") return m.entries.size();
+    return size_t{0};
+  };
+  EXPECT_EQ(exportEntries(), 5u);
+  journal::ChainHead head;
+  const std::string sale = journal::MakeEntryLine(
+      head, {"2000-07-15T09:00:00", "K1", "Anna", "VERKAUF",
+             {{"bon", "7"}, {"b", journal::JoinParts({"0", "1", "Tee", "1", "2.5", "2.5", "7"})}}});
+  Spit("FISKAL.JNL", sale + journal::MakeEntryLine(journal::HeadAfter(head, sale),
+                                                   {"2000-07-15T18:00:00", "K1", "Anna", "TAGESABSCHLUSS", {}}));
+  EXPECT_EQ(exportEntries(), 6u);
+  platform::headless::PushKeys("2000-07-01\r2000-07-31\r");
+  Esc();
+  DsfinvkExport();
+  EXPECT_EQ(WorkText(25, 12, 32), "EXPORT erfolgreich beendet![ESC]");
+  EXPECT_EQ(TextLines("DSFINVK/transactions.csv").size(), 2u);
+  EXPECT_TRUE(dos::FileExists("DSFINVK/index.xml"));
 }
 
 using SupplierScreenTest = SetupScreenTest;
