@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // ---- A demo journal: sales (some with a discount), cancellations, closes ----
 
 std::string Day(int d) {
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "2000-%02d-%02d", 1 + d / 28, 1 + d % 28);
   return buf;
 }

@@ -243,7 +243,7 @@ TEST_F(RecoveryTest, FullDiskDuringTheBookingRefusesTheSaleWhole) {
     EXPECT_EQ(dos::FileSize("CBASE2.SDB"), 0);
     EXPECT_FALSE(fs::exists(printer_));
     EXPECT_EQ(BasketCount(), 2);
-    EXPECT_EQ(Records<UserTurnoverRecord>("USERX1.SDB")[0].salesCount, 0);
+    EXPECT_EQ(verkado::testing::ReadRecords<UserTurnoverRecord>("USERX1.SDB")[0].salesCount, 0);
     EXPECT_EQ(CsvLines("BD") + CsvLines("BM"), 0);
     Restart();  // the cashier ends the till hard: the stock comes back
     ExpectConsistentShop("after the refused sale");
@@ -318,7 +318,7 @@ TEST_F(RecoveryTest, DamagedJournalOfABookedSaleNeverGivesStockBack) {
     DamageJournal(damaged);
     Restart();
     EXPECT_EQ(Stock()[Name30("Artikel 11")], 19);
-    EXPECT_EQ(Records<CashBookRecord>("CBASE2.SDB").size(), 1u);
+    EXPECT_EQ(verkado::testing::ReadRecords<CashBookRecord>("CBASE2.SDB").size(), 1u);
     // What a damaged entry of the plan said is lost (F: a booking file's
     // lines, u: the turnover); with B and R gone nothing can be completed.
     const std::string& first = damaged.front();
@@ -502,7 +502,7 @@ TEST_F(RecoveryTest, UnwritableJournalRefusesTheSale) {
   EXPECT_FALSE(fs::exists(printer_));
   EXPECT_EQ(BasketCount(), 1);
   EXPECT_FALSE(dos::FileExists("CBASE2.SDB") && dos::FileSize("CBASE2.SDB") > 0);
-  EXPECT_EQ(Records<UserTurnoverRecord>("USERX1.SDB")[0].salesCount, 0);
+  EXPECT_EQ(verkado::testing::ReadRecords<UserTurnoverRecord>("USERX1.SDB")[0].salesCount, 0);
   EXPECT_NE(ShopLog().find(";008;Verkauf nicht gebucht: FISKAL.JNL nicht beschreibbar;"), std::string::npos);
 }
 
@@ -544,7 +544,7 @@ TEST_F(RecoveryTest, DamagedJournalEndIsReportedAndANewSegmentBegun) {
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_EQ(r.problems[0].kind, journal::ProblemKind::Damaged);
   JournalEvent("ENDE", {});  // the till goes on in the new segment
-  EXPECT_EQ(journal::VerifyJournal(journal::ReadJournalBytes(), Records<CashBookRecord>("CBASE2.SDB")).findings.size(),
+  EXPECT_EQ(journal::VerifyJournal(journal::ReadJournalBytes(), verkado::testing::ReadRecords<CashBookRecord>("CBASE2.SDB")).findings.size(),
             1u);  // the break, and nothing else
 }
 

@@ -8,7 +8,7 @@
 
 #include "setup/buffers.h"
 #include "setup/csv_import.h"
-#include "tests/setupdata/setup_files.h"
+#include "tests/support/shop_files.h"
 
 namespace verkado {
 namespace {
