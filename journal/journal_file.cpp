@@ -134,8 +134,10 @@ std::optional<PlannedEntry> PlanEntry(const EntryInput& in) {
 
 PlannedState StateOf(const PlannedEntry& p) {
   const int64_t size = dos::FileSize(kJournalFile);
-  if (size < p.sizeBefore || (size < 0 && p.sizeBefore > 0)) return PlannedState::Foreign;
-  if (size <= p.sizeBefore) return PlannedState::Missing;
+  // No file yet is an empty journal: the first entry of a shop is missing.
+  if (size < 0) return p.sizeBefore == 0 ? PlannedState::Missing : PlannedState::Foreign;
+  if (size < p.sizeBefore) return PlannedState::Foreign;
+  if (size == p.sizeBefore) return PlannedState::Missing;
   const std::string there = ReadRange(p.sizeBefore, static_cast<int64_t>(p.line.size()));
   if (p.line.compare(0, there.size(), there) != 0) return PlannedState::Foreign;
   return there.size() == p.line.size() ? PlannedState::Whole : PlannedState::Partial;

@@ -571,6 +571,13 @@ int64_t RecordFile::CutBrokenTail() {
   return st.st_size - whole;
 }
 
+void RecordFile::CutTo(int64_t count) {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  if (count < 0 || count > Count()) RunTimeError(DiskReadError, path_);
+  errno = 0;
+  CutBack(fd_, count * static_cast<int64_t>(recordSize_), path_);
+}
+
 // ---- TextFile ----
 
 TextFile::~TextFile() {

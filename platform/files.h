@@ -108,6 +108,9 @@ class RecordFile {
   // Cuts a broken tail (part of a record after the last whole one) and
   // flushes the file; the number of bytes cut, 0 when there was none.
   int64_t CutBrokenTail();
+  // Takes back records appended at `count` and after (a sale that could not
+  // be completed) and flushes the file; a failure is a run-time error.
+  void CutTo(int64_t count);
 
  private:
   int fd_ = -1;

@@ -126,10 +126,12 @@ bool PlanJournalEntry(SalePlan& plan) {
   return true;
 }
 
-// The plan goes to the journal, then the bookings to the cash book; from the
-// first booking on, the sale is booked and the rest follows, now or at the
-// next start. false: no booking reached the cash book; nothing else was
-// written either.
+// The plan goes to the sale journal, the bookings to the cash book, then the
+// sale's entry to the fiscal journal. From the first booking on, a crash
+// leaves a booked sale that the next start completes. While the till runs, a
+// cash book that takes no booking, or a fiscal journal that takes nothing of
+// the entry, refuses the sale: its bookings are taken back first, so a
+// refused sale leaves nothing written and every entry has its bookings.
 bool BookSale(dos::RecordFile& book) {
   SalePlan plan = PlanSale(book);
   if (!PlanJournalEntry(plan)) {
@@ -138,17 +140,20 @@ bool BookSale(dos::RecordFile& book) {
   }
   try {
     JournalPlan(plan);
-    // The journal entry first: it is the larger write, and until it is on
-    // disk nothing of the sale is.
+    AppendBookings(book, plan.bookings);
+  } catch (const dos::IoError& e) {
+    if (book.Count() > plan.bookings.firstIndex) throw;  // booked in part: the next start completes it
+    RefuseSale("Schreibfehler " + std::to_string(e.code));
+    return false;
+  }
+  try {
     journal::WritePlannedRest(plan.fiscal);
   } catch (const dos::IoError& e) {
     if (journal::StateOf(plan.fiscal) != journal::PlannedState::Missing) throw;  // booked: completed at the next start
+    book.CutTo(plan.bookings.firstIndex);
     RefuseSale("Schreibfehler " + std::to_string(e.code), Unwritable::Journal);
     return false;
   }
-  // From here the sale is booked: a failure ends the till and the next start
-  // completes the bookings from the plan.
-  AppendBookings(book, plan.bookings);
   ApplyPlan(book, plan);
   book.Close();
   return true;

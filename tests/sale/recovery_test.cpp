@@ -162,9 +162,9 @@ class RecoveryTest : public SaleTest {
   }
 
   // A sale of one "Artikel 11", booked, and then the till died: the journal
-  // holds the stock change and the plan, the cash book the booking only;
-  // with `tornFiscalEntry` the plan names its fiscal entry, of which only the
-  // first bytes reached FISKAL.JNL.
+  // holds the stock change and the plan, the cash book the booking only, the
+  // fiscal journal nothing of the sale's entry (or, with `tornFiscalEntry`,
+  // its first bytes).
   void BookedSaleCutShort(bool tornFiscalEntry = false) {
     StartStockJournal();
     Sell("11");
@@ -180,10 +180,8 @@ class RecoveryTest : public SaleTest {
     plan.receipt.receiptNumber = "0703050915072000";
     plan.receipt.saleTotal = 12.5;
     plan.receipt.lines = SaleLines();
-    if (tornFiscalEntry) {
-      session().receiptNumber = "0703050915072000";
-      plan.fiscal = *journal::PlanEntry(SaleEntry(plan.bookings, plan.receipt.lines));
-    }
+    session().receiptNumber = "0703050915072000";
+    plan.fiscal = *journal::PlanEntry(SaleEntry(plan.bookings, plan.receipt.lines));
     JournalPlan(plan);
     if (tornFiscalEntry)
       std::ofstream(std::string(journal::kJournalFile), std::ios::binary) << plan.fiscal.line.substr(0, 20);
