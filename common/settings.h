@@ -10,7 +10,7 @@ enum class PrinterKind { Text, EscPos };
 enum class PaperCut { Full, Partial, None };
 
 // The receipt printer beside the specified port setting ("bondrucker..." keys):
-// plain text as specified, or ESC/POS with its table, width, cut and drawer.
+// plain code-page-437 text with CR LF, or ESC/POS with its table, width, cut and drawer.
 struct ReceiptPrinter {
   PrinterKind kind = PrinterKind::Text;
   int table = 19;  // ESC t number; 19 = PC858 on most printers
