@@ -9,7 +9,7 @@ enum class Currency { DM, EUR };
 enum class PrinterKind { Text, EscPos };
 enum class PaperCut { Full, Partial, None };
 
-// The receipt printer beside the specified port setting ("bondrucker..." keys):
+// The receipt printer beside the "druckerport" setting ("bondrucker..." keys):
 // plain code-page-437 text with CR LF, or ESC/POS with its table, width, cut and drawer.
 struct ReceiptPrinter {
   PrinterKind kind = PrinterKind::Text;
