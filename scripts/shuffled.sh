@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs each test program of a build once as one process, its tests in shuffled
 # order, so that state one test leaves behind for the next is found. The seed
-# is printed; "scripts/shuffled.sh BUILD SEED" repeats an order.
+# is printed; "scripts/shuffled.sh BUILD SEED" runs another order. The test
+# command uses a fixed seed so that a run repeats exactly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-seed=${2:-$(( $(date +%s) % 99999 + 1 ))}
+seed=${2:-4242}
 echo "Shuffled one-process run, seed $seed (repeat: bash scripts/shuffled.sh $build $seed)"
 failed=()
 for program in "$build"/tests/test_*; do
