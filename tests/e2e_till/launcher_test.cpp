@@ -26,6 +26,11 @@ int WithoutProc(const std::string& command) {
 }
 
 TEST(Launcher, WithoutProcItRunsTheTillBesideItselfNeverTheShops) {
+#ifdef __SANITIZE_ADDRESS__
+  // The leak checker of a sanitizer build ends every program without /proc;
+  // the optimised build runs this test.
+  GTEST_SKIP() << "a sanitizer build cannot run without /proc";
+#endif
   if (std::system("unshare -m /bin/sh -c 'mount -t tmpfs none /proc' 2>/dev/null") != 0)
     GTEST_SKIP() << "no mount namespace here to hide /proc in";
   verkado::testing::TempDir dir;
