@@ -12,7 +12,6 @@
 #include "common/record_scan.h"
 #include "common/texts.h"
 #include "platform/console.h"
-#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -63,13 +62,9 @@ bool BuildTurnoverFile() {
 }  // namespace
 
 dos::RecordFile& UserFile() {
-  static dos::RecordFile file;
+  static dos::RecordFile& file = HeldRecordFile(kUsers);
   return file;
 }
-namespace {
-[[maybe_unused]] const bool userFileRegistered =
-    platform::RegisterProcessState("user file", [] { UserFile() = dos::RecordFile{}; });
-}  // namespace
 
 bool OpenUserFile(bool& created) {
   if (!OpenOrCreateRecordFile(UserFile(), kUsers, UserRecord::kSize, created, kUserFileMode)) return false;
@@ -91,7 +86,7 @@ void KeepUserFilePrivate() {
 }
 
 void CloseUserFile() {
-  if (UserFile().IsOpen()) UserFile().Close();
+  CloseHeldFile(UserFile());
 }
 
 bool FirstOwnerValid(const FirstOwner& owner) {
@@ -156,13 +151,9 @@ std::vector<std::string> UserNames(dos::RecordFile& users) {
 }
 
 dos::RecordFile& TurnoverFile() {
-  static dos::RecordFile file;
+  static dos::RecordFile& file = HeldRecordFile(kTurnover);
   return file;
 }
-namespace {
-[[maybe_unused]] const bool turnoverFileRegistered =
-    platform::RegisterProcessState("turnover file", [] { TurnoverFile() = dos::RecordFile{}; });
-}  // namespace
 
 bool EnsureTurnoverFile() {
   dos::RecordFile& file = TurnoverFile();
