@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "common/rewrite.h"
-#include "platform/console.h"
 #include "platform/files.h"
 
 namespace verkado {
@@ -350,9 +349,7 @@ bool WriteDefaultConfig() {
   for (const std::string& line : DefaultConfigLines()) text += line + "\r\n";
   // Through a scratch file: a full disk leaves the old file, never a
   // half-written one that would later pass as a valid configuration.
-  const bool written = RewriteTextFile(files::kConfig, files::kConfigScratch, text);
-  if (!written) platform::Write(kConfigWriteErrorText);
-  return written;
+  return RewriteTextFile(files::kConfig, files::kConfigScratch, text);
 }
 
 std::vector<std::string> ReadConfigLines() {

@@ -19,8 +19,8 @@ inline constexpr std::string_view kConfigWriteErrorText =
 // True when "verkado.ini" can be opened and is not empty.
 bool ConfigExists();
 // Creates "verkado.ini" anew with the 25 default lines. When the file cannot
-// be written it shows kConfigWriteErrorText, leaves no partial file behind and
-// gives false; the caller ends the program.
+// be written it leaves no partial file behind and gives false; the caller
+// shows kConfigWriteErrorText.
 bool WriteDefaultConfig();
 // The 25 default lines (without line ends).
 std::vector<std::string> DefaultConfigLines();

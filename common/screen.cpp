@@ -7,6 +7,8 @@
 #include <cmath>
 #include <optional>
 
+#include "common/log.h"
+#include "common/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/sound.h"
@@ -289,6 +291,35 @@ void WaitSeconds(int n) {
   // Taken modulo a minute, so no n can name a second the clock never shows.
   const int target = ((platform::Now().second + n) % 60 + 60) % 60;
   while (platform::Now().second != target) platform::Delay(10);
+}
+
+void ShowErrorCode(int code) {
+  platform::TextColor(platform::Yellow);
+  platform::TextBackground(platform::Red);
+  platform::Sound(5000);
+  platform::NoSound();
+  const std::string text = ErrorCodeText(code);
+  if (!text.empty()) platform::WriteLn(text);
+  platform::TextColor(platform::LightGray);
+  platform::TextBackground(platform::Black);
+}
+
+void ShowMessageRow(std::string_view text) {
+  const platform::WindowRect w = platform::CurrentWindow();
+  const int x = platform::WhereX();
+  const int y = platform::WhereY();
+  const unsigned char attr = platform::TextAttr();
+  platform::Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
+  platform::GotoXY(1, platform::kScreenHeight);
+  platform::TextColor(settings().colourAlertText);
+  platform::TextBackground(settings().colourAlertBack);
+  // Never the last cell: writing there would scroll the whole screen.
+  platform::Write(text.substr(0, platform::kScreenWidth - 1));
+  platform::ClrEol();
+  platform::Window(w.left, w.top, w.right, w.bottom);
+  platform::GotoXY(x, y);
+  platform::SetTextAttr(attr);
+  platform::Flush();
 }
 
 }  // namespace verkado

@@ -11,7 +11,6 @@
 #include "common/log.h"
 #include "common/record_scan.h"
 #include "common/texts.h"
-#include "platform/console.h"
 
 namespace verkado {
 namespace {
@@ -34,11 +33,6 @@ int64_t TimePart(std::string_view part) {
 }
 
 std::string Padded(int32_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
-
-void TurnoverFailure(std::string_view text) {
-  platform::GotoXY(1, 2);
-  platform::WriteLn(text);
-}
 
 bool BuildTurnoverFile() {
   dos::RecordFile file;
@@ -155,18 +149,12 @@ dos::RecordFile& TurnoverFile() {
   return file;
 }
 
-bool EnsureTurnoverFile() {
+TurnoverOpening EnsureTurnoverFile() {
   dos::RecordFile& file = TurnoverFile();
-  if (file.Open(kTurnover, UserTurnoverRecord::kSize)) return true;
-  if (!BuildTurnoverFile()) {
-    TurnoverFailure("FEHLER: Umsatzanalyse (1)");
-    return false;
-  }
-  if (!file.Open(kTurnover, UserTurnoverRecord::kSize)) {
-    TurnoverFailure("FEHLER: Umsatzanalyse (2)");
-    return false;
-  }
-  return true;
+  if (file.Open(kTurnover, UserTurnoverRecord::kSize)) return {true, {}};
+  if (!BuildTurnoverFile()) return {false, "FEHLER: Umsatzanalyse (1)"};
+  if (!file.Open(kTurnover, UserTurnoverRecord::kSize)) return {false, "FEHLER: Umsatzanalyse (2)"};
+  return {true, {}};
 }
 
 std::vector<RecordChange> PlanTurnover(double saleTotal, std::string_view userNumber, std::string_view today) {

@@ -213,7 +213,7 @@ void ReadConfiguration() {
     ReadSettings(settings());
   } else {
     // The start values stay in force; the new file counts from the next start.
-    WriteDefaultConfig();
+    if (!WriteDefaultConfig()) Write(kConfigWriteErrorText);
   }
 }
 
