@@ -1,7 +1,9 @@
 // The daily close at the till's end: the question, the day's turnover report
-// and its print, recorded in the event log.
+// and its print, recorded in the event log, and a backup when one is set.
 #include <string>
 
+#include "backup/generations.h"
+#include "common/config.h"
 #include "common/log.h"
 #include "common/reportstore.h"
 #include "common/texts.h"
@@ -41,6 +43,32 @@ void AddJournalAnchor() {
   EndReport();
 }
 
+// With a backup folder set, the close ends with a checked backup generation.
+// The till holds the shop's lock all along, so nothing writes meanwhile and
+// the backup runs under that lock. A failed backup leaves the close made,
+// but it is logged and waits for the cashier's key, never passing as done.
+void BackupAtClose() {
+  const std::string folder = SicherungFrom(ReadConfigLines());
+  if (folder.empty()) return;
+  Box({"   Die Sicherung wird geschrieben... ", "", ""});
+  std::string generation, message;
+  const int code = backup::MakeBackup(".", folder, backup::kDefaultGenerations, generation, message,
+                                      backup::ShopLocking::HeldByCaller);
+  const std::string text = platform::cp437::FromUtf8(message);
+  if (code == 0) {
+    LogEvent("301", "Sicherung geschrieben", generation);
+    Box({"   Sicherung geschrieben:", "   " + generation, "   " + text.substr(0, 35)});
+    return;
+  }
+  LogEvent("904", "FEHLER: Sicherung nicht geschrieben", folder + ": " + text);
+  AttentionTone();
+  const auto part = [&](size_t i) { return i * 38 < text.size() ? text.substr(i * 38, 38) : std::string(); };
+  ShowAlertBox(21, {"SICHERUNG FEHLGESCHLAGEN!", part(0), part(1), part(2),
+                    "Bitte eine Taste dr\x81" "cken."});
+  platform::Flush();
+  WaitForAnyKey();
+}
+
 }  // namespace
 
 void DailyClose() {
@@ -61,6 +89,7 @@ void DailyClose() {
   if (!MakeReport(DailyReport)) return;
   AddJournalAnchor();
   if (PrintReport()) LogEvent("300", "Tagesabschluss gedruckt", "");
+  BackupAtClose();
 }
 
 }  // namespace verkado
