@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "common/program.h"
 #include "converter/convert.h"
 #include "platform/console.h"
+#include "platform/shop_lock.h"
 
 namespace verkado {
 
@@ -74,6 +76,10 @@ void ShowBrokenTail(int64_t bytes) {
 }  // namespace
 
 int RunBuchwand() {
+  // Held until the converter ends: it rewrites the cash book a till or setup
+  // may be using, and a second program is sent away before any file is read.
+  platform::ShopLock shopLock;
+  LockShopOrEnd(shopLock, "BUCHWAND");
   DrawConverterScreen();
   int64_t brokenTail = 0;
   switch (ConvertCashBook(nullptr, ShowProgressText, &brokenTail)) {

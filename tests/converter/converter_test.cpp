@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "common/program.h"
 #include "common/real48.h"
 #include "common/records.h"
 #include "converter/buchwand_screen.h"
 #include "converter/convert.h"
 #include "platform/console.h"
+#include "platform/shop_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace verkado {
@@ -159,6 +161,26 @@ TEST_F(ConverterTest, ScreenReportsMissingOldFile) {
   EXPECT_EQ(platform::RowText(8).substr(0, 40), "Verzeichnis nicht gefunden werden. [ESC]");
   EXPECT_EQ(platform::RowText(12).find("EXPORT..."), std::string::npos);
   EXPECT_EQ(Slurp("CBASE2.SDB"), "");
+}
+
+// A program holding the shop keeps BUCHWAND out: it names the holder, ends
+// with the held code and leaves both cash books as they were.
+TEST_F(ConverterTest, AHeldShopIsRefusedWithoutTouchingTheCashBooks) {
+  Spit("CBASE.SDB", OldBooking(1, "a"));
+  Spit("CBASE2.SDB", "neu");
+  platform::ShopLock till;
+  std::string holder;
+  ASSERT_EQ(till.Take("Verkado", holder), platform::ShopLock::Outcome::Taken);
+  int code = -1;
+  try {
+    RunBuchwand();
+  } catch (const ProgramEnd& end) {
+    code = end.code;
+  }
+  EXPECT_EQ(code, platform::kShopHeldExitCode);
+  EXPECT_NE(platform::RowText(2).find("Verkado, Prozess"), std::string::npos) << platform::RowText(2);
+  EXPECT_EQ(Slurp("CBASE.SDB"), OldBooking(1, "a"));
+  EXPECT_EQ(Slurp("CBASE2.SDB"), "neu");
 }
 
 }  // namespace
