@@ -184,7 +184,12 @@ ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
     if (held->IsOpen()) held->Close();
     held->Open(files.target, files.recordSize);
   }
-  if (!r.Ok() && !r.newInPlace) return ImportResult::TargetFailed;
+  if (!r.Ok() && !r.newInPlace) {
+    // Cleaning up after the failure runs more file operations, so the number
+    // goes with the result, not through the file layer's last code.
+    if (progress.failed) progress.failed(r.code);
+    return ImportResult::TargetFailed;
+  }
   if (written) *written = total - first > 0 ? total - first : 0;
   // Master data replaced as a whole: the journal says which and how much.
   if (!journal::AppendEntry(journal::NewEntry("IMPORT", platform::cp437::ToUtf8(LogUser()),

@@ -141,13 +141,16 @@ void CustomerImport() {
   ClrScr();
   CustomerPanel();
   size_t replaced = 0;
-  switch (ImportCustomers(BarProgress(replaced))) {
+  int failure = 0;
+  ImportProgress progress = BarProgress(replaced);
+  progress.failed = [&failure](int code) { failure = code; };
+  switch (ImportCustomers(progress)) {
     case ImportResult::TextMissing:
     case ImportResult::NothingToImport:
       NothingFound("EXKUNDEN.CSV");
       return;
     case ImportResult::TargetFailed:
-      dos::RunTimeError(dos::LastIoCode() ? dos::LastIoCode() : dos::AccessDenied, "kunden.sdb");
+      dos::RunTimeError(failure != 0 ? failure : dos::DiskWriteError, "kunden.sdb");
     case ImportResult::Done:
       ShowImportSuccess(replaced);
       return;

@@ -12,6 +12,7 @@
 #include "journal/entry.h"
 #include "setup/setup.h"
 #include "tests/setupdata/setup_screen_fixture.h"
+#include "tests/support/fault_seam.h"
 
 namespace verkado {
 namespace {
@@ -80,6 +81,26 @@ TEST_F(ImportScreenTest, CustomerQuestionYesImports) {
   const auto got = ReadRecords<CustomerRecord>("KUNDEN.SDB");
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].number, 5);
+}
+
+// A full disk while the new customer file is written ends setup with the
+// write error, and the old file stays.
+TEST_F(ImportScreenTest, CustomerImportOnAFullDiskEndsWithTheWriteError) {
+  WriteRecords<CustomerRecord>("KUNDEN.SDB", {CustomerRecord{}});
+  const std::string before = Slurp("KUNDEN.SDB");
+  Spit("exkunden.csv", "Nr;\r\n5;Herr\r\n");
+  faults::Start();
+  faults::FillDiskAt(std::string(files::kCustomerScratch), 1, 10);
+  Keys("J");
+  int code = 0;
+  try {
+    CustomerImport();
+  } catch (const dos::IoError& e) {
+    code = e.code;
+  }
+  faults::Stop();
+  EXPECT_EQ(code, dos::DiskWriteError);
+  EXPECT_EQ(Slurp("KUNDEN.SDB"), before);
 }
 
 TEST_F(ImportScreenTest, CustomerImportWithoutCsvBeepsAndKeepsTheFile) {
