@@ -32,15 +32,30 @@ void Box(const std::string (&rows)[3]) {
 
 // The close goes into the fiscal journal, and the journal's count and head
 // after it onto the report's paper: a journal cut back or rewritten later no
-// longer matches what was printed.
-void AddJournalAnchor() {
+// longer matches what was printed. False when the journal lacks the close.
+bool AddJournalAnchor() {
   const bool entered = journal::AppendEntry(
       journal::NewEntry("TAGESABSCHLUSS", platform::cp437::ToUtf8(LogUser()), {{"datum", DateText()}}));
-  if (!entered) LogEvent("902", "FEHLER: Journal FISKAL.JNL nicht beschreibbar", "TAGESABSCHLUSS");
-  if (!ContinueReport()) return;
-  AddReportLine("");
-  AddReportLine(journal::AnchorLine());
-  EndReport();
+  if (!entered) {
+    LogEvent("902", "FEHLER: Journal FISKAL.JNL nicht beschreibbar", "TAGESABSCHLUSS");
+    LogErrorText("FEHLER: Journal FISKAL.JNL nicht beschreibbar - Eintrag TAGESABSCHLUSS fehlt");
+  }
+  if (ContinueReport()) {
+    AddReportLine("");
+    AddReportLine(journal::AnchorLine());
+    EndReport();
+  }
+  return entered;
+}
+
+// The close is made and printed, but the journal does not hold it: the
+// cashier is told and acknowledges it.
+void ShowCloseNotJournaled() {
+  AttentionTone();
+  ShowAlertBox(20, {"JOURNAL FISKAL.JNL NICHT BESCHREIBBAR!", "Der Tagesabschluss fehlt im Journal.",
+                    "Bitte den Fehler beheben lassen.", "Weiter mit einer Taste..."});
+  platform::Flush();
+  WaitForAnyKey();
 }
 
 // With a backup folder set, the close ends with a checked backup generation.
@@ -87,8 +102,9 @@ void DailyClose() {
   // Without a cash book there is no daily report, and an older document of
   // the store must not go to paper as if it were one.
   if (!MakeReport(DailyReport)) return;
-  AddJournalAnchor();
+  const bool journaled = AddJournalAnchor();
   if (PrintReport()) LogEvent("300", "Tagesabschluss gedruckt", "");
+  if (!journaled) ShowCloseNotJournaled();
   BackupAtClose();
 }
 

@@ -213,8 +213,10 @@ ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
   // Master data replaced as a whole: the journal says which and how much.
   if (!journal::AppendEntry(journal::NewEntry("IMPORT", platform::cp437::ToUtf8(LogUser()),
                                               {{"datei", std::string(files.target)},
-                                               {"saetze", std::to_string(total - first > 0 ? total - first : 0)}})))
+                                               {"saetze", std::to_string(total - first > 0 ? total - first : 0)}}))) {
     LogErrorText("FEHLER: Journal FISKAL.JNL nicht beschreibbar - Eintrag IMPORT fehlt");
+    if (progress.notJournaled) progress.notJournaled();
+  }
   return ImportResult::Done;
 }
 

@@ -35,6 +35,7 @@ struct ImportProgress {
   std::function<void()> vatNote;                 // an article's VAT was corrected
   std::function<void(size_t)> replaced;          // UTF-8 characters code page 437 lacks
   std::function<void(int)> failed;               // the new file not written: its I/O error number
+  std::function<void()> notJournaled;            // written, but the fiscal journal lacks its entry
 };
 
 // What stands in for a character of a UTF-8 file that code page 437 lacks.

@@ -36,6 +36,14 @@ ImportProgress BarProgress(size_t& replaced) {
   p.started = [] { DrawTransferProgress("IMPORT"); };
   p.step = [](int64_t n, int64_t total) { ShowTransferProgress(n, total, Blue); };
   p.vatNote = [] { Write(kVatNote); };
+  // The records are replaced either way; the missing entry is said below the
+  // bar, so the success message below never stands alone.
+  p.notJournaled = [] {
+    TextColor(LightRed);
+    WriteAt(2, 14, "FEHLER: Journal FISKAL.JNL nicht beschreibbar - Import nicht eingetragen!");
+    TextColor(Black);
+    AttentionTone();
+  };
   return p;
 }
 

@@ -163,6 +163,23 @@ TEST_F(ConverterTest, ScreenReportsMissingOldFile) {
   EXPECT_EQ(Slurp("CBASE2.SDB"), "");
 }
 
+// The conversion stands when the journal cannot take its entry, and the
+// screen says so beside the success; with a journal no such line shows.
+TEST_F(ConverterTest, ScreenNamesAConversionMissingFromTheJournal) {
+  for (const bool writable : {true, false}) {
+    platform::headless::Reset();
+    std::filesystem::remove_all("FISKAL.JNL");
+    if (!writable) std::filesystem::create_directory("FISKAL.JNL");
+    Spit("CBASE.SDB", OldBooking(1, "a"));
+    platform::headless::PushKey(platform::key::Esc);
+    EXPECT_EQ(RunBuchwand(), 0);
+    EXPECT_EQ(Slurp("CBASE2.SDB").size(), 110u);
+    EXPECT_EQ(platform::RowText(12).substr(24, 29), "BUCHWAND erfolgreich beendet!");
+    const bool said = platform::RowText(16).find("Journal FISKAL.JNL nicht beschreibbar") != std::string::npos;
+    EXPECT_EQ(said, !writable) << platform::RowText(16);
+  }
+}
+
 // A program holding the shop keeps BUCHWAND out: it names the holder, ends
 // with the held code and leaves both cash books as they were.
 TEST_F(ConverterTest, AHeldShopIsRefusedWithoutTouchingTheCashBooks) {

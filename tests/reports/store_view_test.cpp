@@ -237,6 +237,21 @@ TEST_F(DailyCloseTest, TheReportPrintsTheJournalsAnchor) {
   EXPECT_NE(Slurp(printed_).find(anchor), std::string::npos);
 }
 
+// A journal that cannot take the close: the close is printed, and the
+// cashier is told and acknowledges that the journal lacks it.
+TEST_F(DailyCloseTest, AJournalWithoutTheCloseIsShownNotPassedOver) {
+  WriteRecords<CashBookRecord>("CBASE2.SDB", {Booking("Seife", 4.28, 2, 7)});
+  std::filesystem::create_directory("FISKAL.JNL");
+  PushKeys("Jx");
+  DailyClose();
+  EXPECT_TRUE(Logged300());
+  EXPECT_TRUE(RowShows(23, 16, "JOURNAL FISKAL.JNL NICHT BESCHREIBBAR!"));
+  EXPECT_TRUE(RowShows(23, 17, "Der Tagesabschluss fehlt im Journal."));
+  EXPECT_EQ(platform::headless::PendingKeys(), 0u);  // the key was waited for
+  EXPECT_NE(Slurp(dos::ExistingPath(files::kEventLog)).find(";902;FEHLER: Journal FISKAL.JNL nicht beschreibbar;TAGESABSCHLUSS;"),
+            std::string::npos);
+}
+
 TEST_F(DailyCloseTest, NoPrintsNothing) {
   WriteRecords<CashBookRecord>("CBASE2.SDB", {Booking("Seife", 4.28, 2, 7)});
   PushKeys("N");

@@ -2,6 +2,8 @@
 // exports, the supplier manager, the data check and the advertising editor.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/articles.h"
 #include "common/users.h"
 #include "platform/console.h"
@@ -81,6 +83,20 @@ TEST_F(ImportScreenTest, CustomerQuestionYesImports) {
   const auto got = ReadRecords<CustomerRecord>("KUNDEN.SDB");
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].number, 5);
+}
+
+// The articles are replaced when the journal cannot take the import's entry;
+// the screen says so below the bar, beside the success message.
+TEST_F(ImportScreenTest, AnImportMissingFromTheJournalIsSaid) {
+  Spit("improduk.csv", "1;a;7;1\r\n");
+  std::filesystem::create_directory("FISKAL.JNL");
+  Esc();
+  ArticleImport();
+  EXPECT_EQ(WorkText(25, 12, 32), "IMPORT erfolgreich beendet![ESC]");
+  EXPECT_EQ(WorkText(2, 14, 45), "FEHLER: Journal FISKAL.JNL nicht beschreibbar");
+  EXPECT_EQ(WorkAttr(2, 14) & 0x0f, platform::LightRed);
+  EXPECT_EQ(ReadRecords<ArticleRecord>("ABASE.SDB").size(), 1u);
+  ArticleFile().Close();
 }
 
 // A full disk while the new customer file is written ends setup with the
