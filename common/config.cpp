@@ -299,6 +299,8 @@ const SettingKey kKeys[] = {
      nullptr, "", kNotShown},
     // Read by the fiscal journal alone (KassenidFrom).
     {"kassenid", "kassenid=", "", nullptr, nullptr, "", kNotShown},
+    // Read by the daily close alone (SicherungFrom).
+    {"sicherung", "sicherung=", "", nullptr, nullptr, "", kNotShown},
 };
 
 const SettingKey& KeyNamed(std::string_view key) {
@@ -368,6 +370,8 @@ std::string KassenidFrom(ConfigLines lines) {
   if (first == std::string_view::npos) return "";
   return std::string(v->substr(first, v->find_last_not_of(' ') - first + 1));
 }
+std::string SicherungFrom(ConfigLines lines) { return OwnValue(KeyNamed("sicherung"), lines).value_or(""); }
+
 int MaximalrabattFrom(ConfigLines l) { return ValueFrom<&Settings::maximalrabatt>("maximalrabatt", l, 0); }
 int WechselgeldFrom(ConfigLines l) { return ValueFrom<&Settings::wechselgeld>("wechselgeld", l, 0); }
 int BarcodeautoreturnFrom(ConfigLines l) { return ValueFrom<&Settings::barcodeautoreturn>("barcodeautoreturn", l, 0); }

@@ -22,7 +22,6 @@ struct LogState {
   LogFailureNotice notice = nullptr;
 };
 
-
 LogState& state() {
   static LogState s;
   return s;

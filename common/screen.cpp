@@ -11,6 +11,7 @@
 #include "common/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/process_state.h"
 #include "platform/sound.h"
 
 namespace verkado {
@@ -304,8 +305,26 @@ void ShowErrorCode(int code) {
   platform::TextBackground(platform::Black);
 }
 
+namespace {
+bool& messagesAtCursor() {
+  static bool atCursor = false;
+  return atCursor;
+}
+[[maybe_unused]] const bool messagePlaceRegistered =
+    platform::RegisterProcessState("message row place", [] { messagesAtCursor() = false; });
+}  // namespace
+
+void ShowMessagesAtCursor() { messagesAtCursor() = true; }
+
 void ShowMessageRow(std::string_view text) {
   const platform::WindowRect w = platform::CurrentWindow();
+  if (messagesAtCursor()) {
+    // On its own line of the window, never past its right edge.
+    if (platform::WhereX() > 1) platform::WriteLn();
+    platform::WriteLn(text.substr(0, static_cast<size_t>(w.right - w.left)));
+    platform::Flush();
+    return;
+  }
   const int x = platform::WhereX();
   const int y = platform::WhereY();
   const unsigned char attr = platform::TextAttr();
