@@ -81,6 +81,7 @@ int RunSetup(std::span<const std::string> args) {
   LockShopOrEnd(shopLock, "setup");
   // Row 25 holds the frame's shadow: messages stay in the work window.
   ShowMessagesAtCursor();
+  SetLogFailureNotice(ShowMessageRow);
   OpenSetupFiles();
   const bool handedOver = MasterHandedOver(args);
   const bool firstStart = UserFile().Count() == 0;
