@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "common/articles.h"
 #include "common/basket.h"
 #include "common/log.h"
+#include "common/record_scan.h"
 #include "common/settings.h"
 #include "common/users.h"
 #include "platform/console.h"
@@ -68,24 +70,66 @@ void MakeShop(const std::string& name, int64_t count) {
   platform::Window(2, 2, 77, 23);
 }
 
+// The limit of the search: copying the names a scan would compare (30 bytes
+// per article), best of a few copies, in seconds.
+double CopyNamesSeconds(int64_t count) {
+  std::vector<char> from(static_cast<size_t>(count) * 30, 'A'), to(from.size());
+  double best = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+// One key of the live search that matches nothing, beside copying the names.
+// The limit is 0.1 of the copy at 100,000 articles and 0.02 at 1,000,000.
 void BM_SearchNoMatch(benchmark::State& state) {
   MakeShop("sale-search", state.range(0));
   verkado::session().entry = "Artikel X";  // shares its first letters with every name
-  verkado::SearchArticle(verkado::session().entry);  // loads the in-memory copy
+  verkado::SearchArticle(verkado::session().entry);  // builds the index
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) verkado::SearchArticle(verkado::session().entry);
+  const double perKey = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                        static_cast<double>(state.iterations());
+  const double copy = CopyNamesSeconds(state.range(0));
   state.counters["articles"] = static_cast<double>(state.range(0));
+  state.counters["copy_us"] = copy * 1e6;
+  state.counters["ratio_to_copy"] = perKey / copy;
+  state.counters["limit"] = state.range(0) >= 1000000 ? 0.02 : 0.1;
 }
-BENCHMARK(BM_SearchNoMatch)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchNoMatch)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The limit of the search: copying the names the scan compares (30 bytes per article).
-void BM_CopyNames(benchmark::State& state) {
-  std::vector<char> from(static_cast<size_t>(state.range(0)) * 30, 'A'), to(from.size());
+// Building the index from the open master (as at the till's start) beside
+// reading the master's bytes in the same blocks; the limit is 3.
+void BM_SearchIndexBuild(benchmark::State& state) {
+  MakeShop("sale-index", state.range(0));
+  double build = 0;
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::DoNotOptimize(to.data());
+    state.PauseTiming();
+    verkado::ArticleRecord a = verkado::ReadArticle(0);
+    verkado::WriteArticle(0, a);  // a new generation: the index is stale
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    verkado::PrepareArticleSearch();
+    build += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
+  double read = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    size_t bytes = 0;
+    verkado::ForEachBlock(verkado::ArticleFile(), 0, verkado::ArticleCount(),
+                          [&](int64_t, std::span<const uint8_t> block) { bytes += block.size(); });
+    benchmark::DoNotOptimize(bytes);
+    read = std::min(read, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["read_ms"] = read * 1e3;
+  state.counters["ratio_to_read"] = build / static_cast<double>(state.iterations()) / read;
+  state.counters["limit"] = 3;
 }
-BENCHMARK(BM_CopyNames)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchIndexBuild)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One sold line with optimierung on: the last key's search, Enter, quantity 1
 // without asking, stock written, the article moved from the last place to

@@ -37,7 +37,7 @@ uint64_t Chunk(const PrefixKeys& p, uint32_t id, size_t depth) {
 
 // Stable sort by chunk, a byte at a time from the lowest; a byte that is the
 // same in every item costs no pass.
-void RadixSort(std::vector<Item>& items, std::vector<Item>& scratch) {
+void RadixSort(platform::LargeVector<Item>& items, platform::LargeVector<Item>& scratch) {
   const size_t n = items.size();
   std::vector<std::array<size_t, 256>> counts(8);
   for (auto& c : counts) c.fill(0);
@@ -60,16 +60,20 @@ void RadixSort(std::vector<Item>& items, std::vector<Item>& scratch) {
 
 // Sorts ids (ascending on entry) by their keys from byte `depth` on; equal
 // keys keep ascending ids.
-void SortRun(const PrefixKeys& p, std::span<uint32_t> ids, size_t depth, std::vector<Item>& items,
-             std::vector<Item>& scratch) {
+void SortRun(const PrefixKeys& p, std::span<uint32_t> ids, size_t depth, platform::LargeVector<Item>& items,
+             platform::LargeVector<Item>& scratch) {
   if (ids.size() < 2 || depth >= p.width) return;
   items.resize(ids.size());
   for (size_t i = 0; i < ids.size(); ++i) items[i] = Item{Chunk(p, ids[i], depth), ids[i]};
-  if (ids.size() < kSmallRun)
+  // Numbers are often given in ascending order: then nothing moves.
+  const auto byChunk = [](const Item& a, const Item& b) { return a.chunk < b.chunk; };
+  if (std::is_sorted(items.begin(), items.end(), byChunk)) {
+  } else if (ids.size() < kSmallRun) {
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.chunk != b.chunk ? a.chunk < b.chunk : a.id < b.id; });
-  else
+  } else {
     RadixSort(items, scratch);
+  }
   std::vector<std::pair<size_t, size_t>> ties;
   for (size_t i = 0, start = 0; i < items.size(); ++i) {
     ids[i] = items[i].id;
@@ -151,13 +155,16 @@ void Touch(PrefixKeys& p, uint32_t id) {
 
 void StartKeys(PrefixKeys& p, size_t width, size_t count) {
   p.width = width;
-  p.keys.assign(width * count, '\0');
+  p.keys.resize(width * count);  // every key is set before the index is used
   p.sorted.clear();
   p.best.clear();
 }
 
 void SetKey(PrefixKeys& p, size_t id, const char* text, size_t length) {
-  std::memcpy(p.keys.data() + id * p.width, text, std::min(length, p.width));
+  char* key = p.keys.data() + id * p.width;
+  length = std::min(length, p.width);
+  std::memcpy(key, text, length);
+  std::memset(key + length, 0, p.width - length);
 }
 
 void FinishIndex(ArticleIndex& index) {
@@ -166,7 +173,7 @@ void FinishIndex(ArticleIndex& index) {
   index.lowest = 0;
   index.recent.clear();
   index.moved.clear();
-  std::vector<Item> items, scratch;
+  platform::LargeVector<Item> items, scratch;
   for (PrefixKeys* p : {&index.numbers, &index.names}) {
     p->sorted.resize(index.count);
     for (size_t id = 0; id < index.count; ++id) p->sorted[id] = static_cast<uint32_t>(id);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_memory.h"
+
 namespace verkado {
 
 // One kind of key (numbers or names): fixed-width keys by record id, zero
@@ -15,8 +17,8 @@ namespace verkado {
 // that comes first in file order (a sparse table over block minima).
 struct PrefixKeys {
   size_t width = 0;
-  std::vector<char> keys;
-  std::vector<uint32_t> sorted;
+  platform::LargeVector<char> keys;
+  platform::LargeVector<uint32_t> sorted;
   std::vector<std::vector<uint32_t>> best;
 };
 
@@ -26,7 +28,7 @@ struct PrefixKeys {
 // ids, most recent (the file's front) first; `moved` holds them ascending.
 struct ArticleIndex {
   size_t count = 0;
-  std::vector<int32_t> order;
+  platform::LargeVector<int32_t> order;
   int32_t lowest = 0;
   std::vector<uint32_t> recent, moved;
   PrefixKeys numbers, names;
@@ -34,7 +36,7 @@ struct ArticleIndex {
 
 // Puts the key of record `id` into keys (its bytes up to `length`, zero after).
 void SetKey(PrefixKeys& p, size_t id, const char* text, size_t length);
-// Sizes `p` for `count` keys of `width` bytes (all empty).
+// Sizes `p` for `count` keys of `width` bytes; each must then be set.
 void StartKeys(PrefixKeys& p, size_t width, size_t count);
 // After every key is set: the order of the keys and the block minima.
 void FinishIndex(ArticleIndex& index);

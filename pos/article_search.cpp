@@ -77,10 +77,12 @@ void LoadCache(ArticleCache& c) {
   c.valid = true;
 }
 
+// The stamp holds the size, so it also stands for the record count: one
+// system call per key.
 bool IsCurrent(const ArticleCache& c) {
   const dos::RecordFile& file = ArticleFile();
   return c.valid && c.generation == ArticleGeneration() && file.IsOpen() && c.path == file.Path() &&
-         static_cast<int64_t>(c.index.count) == file.Count() && c.stamp == dos::StampOf(c.path);
+         c.stamp == dos::StampOf(c.path);
 }
 
 // A master replaced under its name by another program is opened again, so
