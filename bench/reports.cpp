@@ -85,6 +85,7 @@ void BM_StockReport(benchmark::State& state) {
     platform::headless::PushKeys("199\r");
     verkado::LIEFERCheck();
   });
+  state.counters.erase("limit");  // the limit of 5 is the aim of kinds 1 to 3
 }
 
 BENCHMARK(BM_MonthlyReport)->Arg(kBookings)->Unit(benchmark::kMillisecond);
