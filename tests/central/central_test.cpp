@@ -1,0 +1,223 @@
+// The central database against a real PostgreSQL server: the schema, the
+// journal shipped once whatever fails in between, refusals that say why,
+// the owner's reports and central prices reaching the shops.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "central/master.h"
+#include "central/schema.h"
+#include "platform/shop_lock.h"
+#include "tests/central/central_fixture.h"
+
+namespace verkado::testing {
+namespace {
+
+// n sales of one to three lines.
+void SellMany(const Shop& shop, int n, int from = 1) {
+  for (int i = from; i < from + n; ++i) {
+    std::vector<Item> items{{"A" + std::to_string(i % 5), 1.5 + i % 7, 1 + i % 3, 1}};
+    if (i % 2) items.push_back({"B1", 0.99, 2, 2});
+    if (i % 3 == 0) items.push_back({"", 10, 1, 1});  // a line without an article
+    Sell(shop, std::to_string(1000 + i), items);
+  }
+}
+
+TEST_F(CentralTest, MigrationsApplyOnceAndRecordTheirVersion) {
+  std::vector<std::string> applied;
+  std::string error;
+  ASSERT_TRUE(central::Migrate(conn_.get(), applied, error)) << error;
+  EXPECT_TRUE(applied.empty());
+  EXPECT_EQ(central::SchemaVersion(conn_.get()), central::Migrations().back().version);
+  EXPECT_EQ(Value("SELECT count(*) FROM schema_version"), std::to_string(central::Migrations().size()));
+  const Outcome again = Central("migrate");
+  EXPECT_EQ(again.code, 0) << again.output;
+  EXPECT_EQ(again.output.find("applied"), std::string::npos) << again.output;
+}
+
+TEST_F(CentralTest, TheSameJournalShippedTwiceIsHeldOnceWithItsRows) {
+  Shop shop("K1");
+  SellMany(shop, 12);
+  const std::vector<CashBookRecord> book = ReadRecords<CashBookRecord>(shop.path + "/" + std::string(files::kCashBook));
+  ASSERT_GT(book.size(), 3u);
+  const CashBookRecord& cancelled = book[3];
+  {
+    InShop in(shop);
+    ASSERT_TRUE(journal::AppendEntry(journal::NewEntry(
+        "BELEGSTORNO", "Anna",
+        {{"bon", cancelled.receiptNumber},
+         {"b", journal::JoinParts({cancelled.bookingNumber, journal::AmountText(cancelled.amount)})}})));
+    ASSERT_TRUE(journal::AppendEntry(journal::NewEntry(
+        "WARENEINGANG", "Anna", {{"artnr", "B1"}, {"text", "B"}, {"menge", "50"}, {"bestand", "60"}})));
+    ASSERT_TRUE(journal::AppendEntry(
+        journal::NewEntry("TAGESABSCHLUSS", "Anna", {{"datum", "16.12.2026"}, {"anzahl", "3"}, {"summe", "7"}})));
+  }
+  const int entries = JournalEntries(shop);
+  for (int round = 0; round < 2; ++round) {
+    const Outcome r = SyncOnce(shop);
+    ASSERT_EQ(r.code, 0) << r.output;
+    ExpectExactlyOnce("K1", entries);
+  }
+  EXPECT_EQ(Value("SELECT count(*) FROM receipts"), "12");
+  EXPECT_EQ(Value("SELECT count(*) FROM payments"), "12");
+  EXPECT_EQ(Value("SELECT count(*) FROM receipt_lines"), std::to_string(book.size()));
+  EXPECT_EQ(Value("SELECT count(*) || ' ' || sum(amount)::float8 FROM cancellations"),
+            "1 " + journal::AmountText(cancelled.amount));
+  EXPECT_EQ(Value("SELECT bookings || ' ' || total FROM daily_closes"), "3 7.00");
+  // Sold B1 six times two pieces before the receipt of 50 that left 60.
+  EXPECT_EQ(Value("SELECT stock FROM stock WHERE artnr = 'B1'"), "60");
+  EXPECT_EQ(CentreCents("K1"), CashBookCents(shop) - std::llround(cancelled.amount * 100));
+  EXPECT_NE(Slurp(shop.path + "/VSYNC.STA").find("confirmed=" + std::to_string(entries)), std::string::npos);
+}
+
+// Something dies in the middle of shipping a journal in small batches, again
+// and again a little later, until a run gets through; the centre then holds
+// every entry once.
+struct Fault {
+  const char* name;
+  bool killServer;  // else the sync program is killed
+};
+class CentralFault : public CentralTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(CentralFault, AfterTheRerunEveryEntryIsHeldOnce) {
+  Shop shop("K7");
+  SellMany(shop, 600);
+  const int entries = JournalEntries(shop);
+  bool interrupted = false;  // a fault hit after some batches were taken
+  for (int delayMs = 20; delayMs < 4000; delayMs += 20) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv(central::kConnEnv, conninfo_.c_str(), 1);
+      const std::string program = Program("verkado-sync");
+      if (freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
+      execl(program.c_str(), program.c_str(), "--once", "--batch", "20", shop.path.c_str(), nullptr);
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    if (GetParam().killServer) {
+      Cluster().Stop("immediate");
+      waitpid(pid, nullptr, 0);
+      ASSERT_TRUE(Cluster().Start()) << Cluster().Log();
+    } else {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    const int held = std::stoi("0" + Value("SELECT count(*) FROM entries"));
+    ASSERT_EQ(Value("SELECT count(*) = coalesce(max(seq), 0) FROM entries"), "t");
+    if (held == entries) break;
+    interrupted = interrupted || held > 0;
+  }
+  EXPECT_TRUE(interrupted) << "no fault came between two batches";
+  const Outcome r = SyncOnce(shop);
+  ASSERT_EQ(r.code, 0) << r.output;
+  ExpectExactlyOnce("K7", entries);
+  EXPECT_EQ(CentreCents("K7"), CashBookCents(shop));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CentralFault,
+                         ::testing::Values(Fault{"SyncKilled", false}, Fault{"ServerKilled", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(CentralTest, TwoTillsSellWhileTheServerIsAwayAndACentralPriceReachesBoth) {
+  Shop a("K1"), b("K2");
+  for (const Shop* s : {&a, &b}) {
+    InShop in(*s);
+    ArticleRecord art;
+    art.number = "A1";
+    art.name = "Apfel";
+    art.price = 2;
+    art.stock = 10;
+    WriteRecords<ArticleRecord>(files::kArticles, {art});
+  }
+  SellMany(a, 3);
+  StartDaemon(a);
+  StartDaemon(b);
+  ASSERT_TRUE(WaitForEntries("K1", JournalEntries(a)));
+  Cluster().Stop("immediate");
+  SellMany(a, 20, 100);
+  SellMany(b, 25, 200);
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the syncs meet a dead server
+  ASSERT_TRUE(Cluster().Start()) << Cluster().Log();
+  ASSERT_TRUE(WaitForEntries("K1", JournalEntries(a))) << Slurp(a.path + "/sync.log");
+  ASSERT_TRUE(WaitForEntries("K2", JournalEntries(b))) << Slurp(b.path + "/sync.log");
+  ExpectExactlyOnce("K1", JournalEntries(a));
+  ExpectExactlyOnce("K2", JournalEntries(b));
+  EXPECT_EQ(Value("SELECT count(*) FROM receipts WHERE till = 'K1'"), "23");
+  EXPECT_EQ(Value("SELECT count(*) FROM receipts WHERE till = 'K2'"), "25");
+  EXPECT_EQ(CentreCents("K1"), CashBookCents(a));
+  EXPECT_EQ(CentreCents("K2"), CashBookCents(b));
+
+  const Outcome price = Central("price A1 2.49 Apfel");
+  ASSERT_EQ(price.code, 0) << price.output;
+  for (const Shop* s : {&a, &b}) {
+    bool reached = false;
+    for (int i = 0; i < 100 && !reached; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      InShop in(*s);
+      // The price is stored as a 6-byte real: near, not equal.
+      reached = std::abs(ReadRecords<ArticleRecord>(files::kArticles).at(0).price - 2.49) < 1e-6;
+    }
+    EXPECT_TRUE(reached) << Slurp(s->path + "/sync.log");
+  }
+}
+
+TEST_F(CentralTest, ASecondTillWithTheSameIdIsRefused) {
+  Shop first("K1"), second("K1");
+  SellMany(first, 2);
+  SellMany(second, 3);
+  ASSERT_EQ(SyncOnce(first).code, 0);
+  const Outcome r = SyncOnce(second);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.output.find("till id \"K1\" is already in use by another till"), std::string::npos) << r.output;
+  ExpectExactlyOnce("K1", JournalEntries(first));
+  EXPECT_EQ(Value("SELECT count(*) FROM alarms WHERE kind = 'same-id'"), "1");
+  EXPECT_EQ(SyncOnce(first).code, 0);
+}
+
+// An entry's content is changed in the journal, its hash left; the centre
+// takes nothing from that entry on and says why.
+struct Refusal {
+  const char* name;
+  int shipFirst;   // entries shipped before the change
+  int changedSeq;  // the entry whose content is changed
+  const char* message;
+};
+class CentralRefusal : public CentralTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CentralRefusal, TheCentreRefusesFromTheChangeOnAndSaysWhy) {
+  const Refusal& p = GetParam();
+  Shop shop("K3");
+  SellMany(shop, 10);
+  const std::string journalPath = shop.path + "/FISKAL.JNL";
+  const std::string bytes = Slurp(journalPath);
+  std::vector<size_t> starts{0};  // where each line begins
+  for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) starts.push_back(at + 1);
+  if (p.shipFirst > 0) {
+    Spit(journalPath, bytes.substr(0, starts[p.shipFirst]));
+    ASSERT_EQ(SyncOnce(shop).code, 0);
+  }
+  std::string changed = bytes;
+  const size_t sum = changed.find("summe=", starts[p.changedSeq - 1]);
+  ASSERT_LT(sum, starts[p.changedSeq]);
+  changed.insert(sum + 6, "9");
+  Spit(journalPath, changed);
+
+  const Outcome r = SyncOnce(shop);
+  EXPECT_EQ(r.code, 3) << r.output;
+  EXPECT_NE(r.output.find(p.message), std::string::npos) << r.output;
+  const int held = p.shipFirst > 0 ? p.shipFirst : p.changedSeq - 1;
+  ExpectExactlyOnce("K3", held);
+  EXPECT_EQ(Value("SELECT count(*) FROM alarms WHERE till = 'K3' AND kind = 'refused'"), "1");
+  EXPECT_EQ(SyncOnce(shop).code, 3) << "refused again, and no second alarm";
+  EXPECT_EQ(Value("SELECT count(*) FROM alarms WHERE till = 'K3' AND kind = 'refused'"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CentralRefusal,
+    ::testing::Values(Refusal{"BrokenChain", 0, 6, "the chain is broken at entry 6"},
+                      Refusal{"ShippedEntrySentChanged", 8, 8, "entry 8 was sent again with other content"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace verkado::testing
