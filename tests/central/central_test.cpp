@@ -10,6 +10,7 @@
 #include "central/schema.h"
 #include "platform/shop_lock.h"
 #include "tests/central/central_fixture.h"
+#include "tests/support/fault_seam.h"
 
 namespace verkado::testing {
 namespace {
@@ -218,6 +219,104 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Refusal{"BrokenChain", 0, 6, "the chain is broken at entry 6"},
                       Refusal{"ShippedEntrySentChanged", 8, 8, "entry 8 was sent again with other content"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(CentralTest, ReportsShowTurnoverStockAndReorderAsTextAndCsv) {
+  Shop a("K1"), b("K2");
+  Sell(a, "1", {{"A1", 2.5, 2, 1}, {"B1", 1, 1, 2}});
+  Sell(b, "1", {{"A1", 2.5, 1, 1}});
+  {
+    InShop in(b);
+    ASSERT_TRUE(journal::AppendEntry(journal::NewEntry(
+        "WARENEINGANG", "Anna", {{"artnr", "A1"}, {"text", "Apfel"}, {"menge", "10"}, {"bestand", "12"}})));
+  }
+  Sell(b, "2", {{"A1", 2.5, 4, 1}});
+  ASSERT_EQ(SyncOnce(a, "--branch Nord").code, 0);
+  ASSERT_EQ(SyncOnce(b, "--branch Sued").code, 0);
+  const std::string day = Value("SELECT min(day) FROM receipts");
+
+  const Outcome csv = Central("turnover --from " + day + " --to " + day + " --csv");
+  ASSERT_EQ(csv.code, 0) << csv.output;
+  EXPECT_EQ(csv.output, "branch,till,day,vat,receipts,turnover\r\n"
+                        "Nord,K1," + day + ",1,1,5.00\r\n"
+                        "Nord,K1," + day + ",2,1,1.00\r\n"
+                        "Sued,K2," + day + ",1,2,12.50\r\n"
+                        "total,,,,4,18.50\r\n");
+  EXPECT_EQ(CashBookCents(a) + CashBookCents(b), 1850);
+  const Outcome none = Central("turnover --from 1999-01-01 --to 1999-12-31");
+  EXPECT_EQ(none.code, 0);
+  EXPECT_NE(none.output.find("total"), std::string::npos) << none.output;
+
+  const Outcome text = Central("stock");
+  ASSERT_EQ(text.code, 0) << text.output;
+  EXPECT_NE(text.output.find("article  text  branch  stock  last sale\n"), std::string::npos) << text.output;
+  // Nord sold 2 without a goods receipt; Sued had 12 after its receipt, then sold 4.
+  EXPECT_NE(text.output.find("A1             Nord       -2  " + day), std::string::npos) << text.output;
+  EXPECT_NE(text.output.find("A1             Sued        8  " + day), std::string::npos) << text.output;
+
+  const Outcome reorder = Central("reorder --at-most 0 --csv");
+  ASSERT_EQ(reorder.code, 0) << reorder.output;
+  EXPECT_EQ(reorder.output, "article,text,branch,stock,other branches,last sale\r\n"
+                            "A1,,Nord,-2,8," + day + "\r\n"
+                            "B1,,Nord,-1,0," + day + "\r\n");
+
+  for (const char* bad : {"turnover --from 2026-1-1 --to 2026-01-31", "turnover --to 2026-01-31", "stock --from x",
+                          "reorder --at-most x", "nothing"})
+    EXPECT_EQ(Central(bad).code, 1) << bad;
+}
+
+// Central prices go into the shop's article master only under the shop
+// lock; a price the till changed after the centre's change stays.
+TEST_F(CentralTest, CentralPricesReachTheShopByTheStatedRule) {
+  Shop shop("K1");
+  InShop in(shop);
+  std::vector<ArticleRecord> articles(3);
+  for (int i = 0; i < 3; ++i) {
+    articles[i].number = "A" + std::to_string(i + 1);
+    articles[i].price = 2 + i;
+  }
+  WriteRecords<ArticleRecord>(files::kArticles, articles);
+  ASSERT_TRUE(journal::AppendEntry(
+      journal::NewEntry("PREIS", "Anna", {{"artnr", "A2"}, {"text", ""}, {"alt", "3"}, {"neu", "3"}})));
+  for (const char* sql : {"INSERT INTO articles (artnr, price) VALUES ('A1', 2.5), ('A2', 3.5), ('A9', 1)",
+                          "UPDATE articles SET changed = changed - interval '1 hour' WHERE artnr = 'A2'",
+                          "UPDATE articles SET changed = changed + interval '1 hour' WHERE artnr = 'A1'"})
+    ASSERT_EQ(Value(sql), "");
+  const std::string before = Slurp(std::string(files::kArticles));
+
+  {
+    platform::ShopLock till;
+    std::string holder;
+    ASSERT_EQ(till.Take("Verkado", holder), platform::ShopLock::Outcome::Taken);
+    const central::MasterResult held = central::ApplyMasterData(conn_.get(), 0);
+    EXPECT_EQ(held.status, central::MasterStatus::ShopHeld);
+    EXPECT_EQ(held.version, 0);
+    EXPECT_EQ(Slurp(std::string(files::kArticles)), before);
+  }
+  {
+    faults::Start();
+    faults::FailNth(dos::FileOp::Write, 1);
+    const central::MasterResult full = central::ApplyMasterData(conn_.get(), 0);
+    faults::Stop();
+    EXPECT_EQ(full.status, central::MasterStatus::Failed);
+    EXPECT_EQ(full.version, 0);
+    EXPECT_EQ(Slurp(std::string(files::kArticles)), before);
+  }
+  const central::MasterResult r = central::ApplyMasterData(conn_.get(), 0);
+  ASSERT_EQ(r.status, central::MasterStatus::Applied);
+  const std::vector<ArticleRecord> now = ReadRecords<ArticleRecord>(files::kArticles);
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_NEAR(now[0].price, 2.5, 1e-6);
+  EXPECT_NEAR(now[1].price, 3, 1e-6) << "changed at the till after the centre";
+  EXPECT_NEAR(now[2].price, 4, 1e-6);
+  std::string log;
+  for (const std::string& line : r.log) log += line + "\n";
+  EXPECT_NE(log.find("article A1: price 2 -> 2.5 from the centre"), std::string::npos) << log;
+  EXPECT_NE(log.find("article A2: price changed at the till"), std::string::npos) << log;
+  EXPECT_NE(log.find("article A9 is not in this shop"), std::string::npos) << log;
+  EXPECT_EQ(std::to_string(r.version), Value("SELECT max(version) FROM articles"));
+  const central::MasterResult again = central::ApplyMasterData(conn_.get(), r.version);
+  EXPECT_EQ(again.status, central::MasterStatus::UpToDate);
+}
 
 }  // namespace
 }  // namespace verkado::testing
