@@ -90,15 +90,19 @@ void Say(const std::string& text) {
   std::fprintf(stderr, "%s verkado-sync: %s\n", stamp, text.c_str());
 }
 
-void WriteState(const TillIdentity& till, const ShipResult& r, int64_t masterVersion) {
+// Written when it says something new, so an idle shop's disk stays quiet.
+void WriteState(const TillIdentity& till, const ShipResult& r, int64_t masterVersion, std::string& written) {
   const std::string text = "till=" + till.id + "\nconfirmed=" + std::to_string(r.confirmed) +
                            "\njournal=" + std::to_string(r.journalLast) + "\nmaster=" +
                            std::to_string(masterVersion) + "\n";
-  if (!verkado::RewriteTextFile(kStateFile, kStateScratch, text)) Say("state file VSYNC.STA not written");
+  if (text == written) return;
+  if (verkado::RewriteTextFile(kStateFile, kStateScratch, text)) written = text;
+  else Say("state file VSYNC.STA not written");
 }
 
 // One round: connect when needed, ship, then master data. Gives the status.
-ShipStatus Round(Conn& conn, const std::string& conninfo, const TillIdentity& till, size_t batch) {
+ShipStatus Round(Conn& conn, const std::string& conninfo, const TillIdentity& till, size_t batch,
+                 std::string& state) {
   std::string error;
   if (!conn) {
     conn = Connect(conninfo, error);
@@ -128,12 +132,12 @@ ShipStatus Round(Conn& conn, const std::string& conninfo, const TillIdentity& ti
     for (const std::string& line : m.log) Say(line);
     if (m.status == MasterStatus::NoServer) {
       conn.reset();
-      WriteState(till, r, master);
+      WriteState(till, r, master, state);
       return ShipStatus::NoServer;
     }
     master = m.version;
   }
-  WriteState(till, r, master);
+  WriteState(till, r, master, state);
   return r.status;
 }
 
@@ -161,8 +165,9 @@ int main(int argc, char** argv) {
   }
   const TillIdentity till = ThisTill(o.branch);
   Conn conn;
+  std::string state;
   if (o.once) {
-    switch (Round(conn, *conninfo, till, static_cast<size_t>(o.batch))) {
+    switch (Round(conn, *conninfo, till, static_cast<size_t>(o.batch), state)) {
       case ShipStatus::Confirmed: return 0;
       case ShipStatus::NoServer: return 2;
       case ShipStatus::Refused: return 3;
@@ -174,7 +179,7 @@ int main(int argc, char** argv) {
   // state file is replaced in one step, so no moment is unsafe to stop at.
   int wait = 1;
   for (;;) {
-    const ShipStatus s = Round(conn, *conninfo, till, static_cast<size_t>(o.batch));
+    const ShipStatus s = Round(conn, *conninfo, till, static_cast<size_t>(o.batch), state);
     if (s == ShipStatus::Confirmed) {
       wait = 1;
       std::this_thread::sleep_for(std::chrono::seconds(o.interval));
