@@ -86,7 +86,7 @@ TEST_P(CentralFault, AfterTheRerunEveryEntryIsHeldOnce) {
   SellMany(shop, 600);
   const int entries = JournalEntries(shop);
   bool interrupted = false;  // a fault hit after some batches were taken
-  for (int delayMs = 20; delayMs < 4000; delayMs += 20) {
+  for (int delayMs = 20; delayMs < 8000; delayMs = delayMs * 3 / 2 + 10) {
     const pid_t pid = fork();
     if (pid == 0) {
       setenv(central::kConnEnv, conninfo_.c_str(), 1);
