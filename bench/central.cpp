@@ -73,6 +73,12 @@ Server& TheServer() {
   return server;
 }
 
+double DatabaseBytes(PGconn* conn) {
+  std::string error;
+  auto r = central::Exec(conn, "SELECT pg_database_size(current_database())", {}, error);
+  return r ? std::stod(central::Cell(*r, 0, 0)) : 0;
+}
+
 void BM_ShipOneTillsDay(benchmark::State& state) {
   const std::string journalBytes = DayJournal(static_cast<int>(state.range(0)));
   const int64_t entries = journal::ScanJournal(journalBytes).entries;
@@ -84,11 +90,13 @@ void BM_ShipOneTillsDay(benchmark::State& state) {
       state.SkipWithError(s.error.c_str());
       return;
     }
+    const double emptyBytes = DatabaseBytes(s.conn.get());
     state.ResumeTiming();
     const auto t0 = Clock::now();
     const central::ShipResult r = central::ShipJournal(s.conn.get(), {"K1", "bench", "B1"}, journalBytes);
     const auto t1 = Clock::now();
     if (r.status != central::ShipStatus::Confirmed) state.SkipWithError(r.message.c_str());
+    state.counters["db_bytes_per_receipt"] = (DatabaseBytes(s.conn.get()) - emptyBytes) / static_cast<double>(state.range(0));
     // The floor: the same lines loaded with COPY into a table of (seq, line).
     std::string error;
     central::ExecScript(s.conn.get(), "CREATE TEMP TABLE raw (seq bigint, line text)", error);
