@@ -11,6 +11,8 @@ echo "Shuffled one-process run, seed $seed (repeat: bash scripts/shuffled.sh $bu
 failed=()
 for program in "$build"/tests/test_*; do
   [[ -x $program ]] || continue
+  # One test that builds a whole package: nothing to shuffle, minutes to spend.
+  [[ $(basename "$program") == test_package ]] && continue
   if ! VERKADO_BUILD_DIR=$PWD/$build "$program" --gtest_shuffle --gtest_random_seed="$seed" \
         --gtest_brief=1 >"$build/shuffled-$(basename "$program").log" 2>&1; then
     failed+=("$(basename "$program")")

@@ -3,8 +3,6 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer. The libFuzzer targets
 # build and run apart (build-fuzz, scripts/fuzz.sh): their parallel ctest run
 # still fails now and then and is not part of this command yet.
-# A failing test gets one more try (--repeat until-pass:2): a tmux end-to-end
-# test's server was seen to end at once now and then on a loaded machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
@@ -14,10 +12,10 @@ cache=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cache[@]}" >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 bash scripts/shuffled.sh build
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVERKADO_SANITIZE=ON -DVERKADO_BENCH=OFF "${cache[@]}" >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVERKADO_SANITIZE=ON -DVERKADO_BENCH=OFF -DVERKADO_PACKAGE_TEST=OFF "${cache[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600

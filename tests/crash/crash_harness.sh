@@ -108,8 +108,13 @@ wait_for() {
   return 1
 }
 
+# kill-server returns before the server has gone, and a new session on its
+# socket would meet the dying server: each start gets a server of its own.
+servers=0
 start_till() {
   tm kill-server 2>/dev/null
+  servers=$((servers + 1))
+  socket=verkado_crash_$$_$servers
   tm new-session -d -x 100 -y 30 "cd '$shop' && exec env TERM=tmux-256color LANG=C.UTF-8 \
 VERKADO_LPT1='$shop/drucker.txt' '$till' 2>>'$work/stderr.txt'"
   pid=

@@ -74,9 +74,7 @@ TEST_F(KeysEndToEnd, GlyphsAndColoursReachTheTerminal) {
   // Sixteen foregrounds where the terminal has them (93 bright yellow),
   // bold yellow where it has eight.
   const Case cases[] = {{"tmux-256color", "\x1b[93m\x1b[44m"}, {"linux", "\x1b[1m\x1b[33m\x1b[44m"}};
-  const std::string base = socket_;
   for (const Case& c : cases) {
-    socket_ = base + "_" + c.term;  // a fresh server per round, as above
     Start(100, 30, c.term, " --glyphs");
     ASSERT_TRUE(WaitForScreen("bereit"));
     const std::string screen = Tmux("capture-pane -p -e");
@@ -86,7 +84,7 @@ TEST_F(KeysEndToEnd, GlyphsAndColoursReachTheTerminal) {
     EXPECT_NE(screen.find("\x1b[5m"), std::string::npos) << c.term << "\n" << screen;
     Tmux("send-keys q");
     EXPECT_TRUE(WaitForScreen("keytest-exit=0"));
-    Tmux("kill-server");
+    KillServer();
   }
 }
 
@@ -103,11 +101,7 @@ TEST_F(KeysEndToEnd, SmallTerminalShowsHintUntilItGrows) {
 }
 
 TEST_F(KeysEndToEnd, SignalsRestoreAndExitWith128PlusSignal) {
-  const std::string base = socket_;
   for (const int sig : {SIGTERM, SIGHUP}) {
-    // A server of its own per round: a new server on the socket of one that
-    // is still shutting down can lose its socket to the old one's clean-up.
-    socket_ = base + "_" + std::to_string(sig);
     Start(100, 30);
     ASSERT_TRUE(WaitForScreen("bereit"));
     // The pane's shell started keytest: signal exactly that child.
@@ -118,7 +112,7 @@ TEST_F(KeysEndToEnd, SignalsRestoreAndExitWith128PlusSignal) {
     ASSERT_EQ(kill(std::atoi(pid.c_str()), sig), 0);
     ASSERT_TRUE(WaitForScreen("keytest-exit=" + std::to_string(128 + sig))) << sig;
     EXPECT_EQ(Screen().find("bereit"), std::string::npos) << sig;
-    Tmux("kill-server");
+    KillServer();
   }
 }
 

@@ -74,7 +74,7 @@ TEST_F(FirstOwnerEndToEnd, FromAnEmptyDirectoryToASale) {
                          Quoted((shop_ / "ABASE.SDB").string()))
                             .c_str()),
             0);
-  Tmux("kill-server");
+  KillServer();
   const fs::path printer = shop_ / "drucker.txt";
   RunInShop("VERKADO_LPT1=" + Quoted(printer.string()) + " " + Tool("verkado-shop"), "till-exit");
   ASSERT_TRUE(WaitForScreen("NAME :M\xc3\xbcller", 30));

@@ -64,7 +64,6 @@ TEST_F(TillEndToEnd, CtrlF10RunsSetupWhereThereIsOneAndThenTheTillAgain) {
       fs::permissions(bin / "setup", fs::perms::owner_all);
     }
     launcher_ = bin / "verkado-shop";
-    socket_ += "_" + std::to_string(c.withSetup);  // a server of its own per round
     fs::remove(shop_ / "setup-ran.txt");
 
     StartTill();
@@ -84,7 +83,7 @@ TEST_F(TillEndToEnd, CtrlF10RunsSetupWhereThereIsOneAndThenTheTillAgain) {
     ASSERT_TRUE(WaitUntilGone("Unbekannter Benutzer", 5));
     Tmux("send-keys F10");
     ASSERT_TRUE(WaitForScreen("till-exit=0", 20));
-    Tmux("kill-server");
+    KillServer();
     const std::string log = Log();
     const size_t setupCalled = log.rfind(";MEIER;000;Setup aufgerufen;;");
     ASSERT_NE(setupCalled, std::string::npos) << log;

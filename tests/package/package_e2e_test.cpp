@@ -105,7 +105,7 @@ TEST_F(PackageEndToEnd, BuiltLintedUnpackedAndSelling) {
   ASSERT_TRUE(WaitForScreen("till-exit=0", 30));
 
   // The Ctrl+F10 chain: setup beside the installed till, then the till again.
-  Tmux("kill-server");
+  KillServer();
   StartSession("env TERM=tmux-256color LANG=C.UTF-8 VERKADO_LPT1=" + Quoted(printer.string()) + " " +
                    Quoted((bin / "verkado-shop").string()) + " " + Quoted(shop.string()),
                "till-exit");

@@ -29,6 +29,7 @@ class TmuxTest : public ::testing::Test {
     const char* build = std::getenv("VERKADO_BUILD_DIR");
     build_ = std::filesystem::path(build != nullptr ? build : VERKADO_BUILD_DIR);
     socket_ = "verkado_" + name + "_" + std::to_string(getpid());
+    NewServerName();
     config_ = std::filesystem::temp_directory_path() / (socket_ + ".conf");
     std::ofstream(config_) << "set -g default-terminal tmux-256color\n"
                               "set -g xterm-keys on\n"
@@ -37,12 +38,20 @@ class TmuxTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!socket_.empty()) Tmux("kill-server 2>/dev/null");
+    if (!server_.empty()) KillServer();
     if (!config_.empty()) std::filesystem::remove(config_);
   }
 
   std::string Tmux(const std::string& args) {
-    return Output("tmux -L " + socket_ + " -f " + Quoted(config_.string()) + " " + args);
+    return Output("tmux -L " + server_ + " -f " + Quoted(config_.string()) + " " + args);
+  }
+
+  // kill-server returns before the server has gone; a command sent to its
+  // socket meanwhile meets the dying server ("server exited unexpectedly").
+  // So the next session always gets a server under a name of its own.
+  void KillServer() {
+    Tmux("kill-server 2>/dev/null");
+    NewServerName();
   }
 
   // Runs `command` in a new session; the pane stays after the end and shows
@@ -107,7 +116,14 @@ class TmuxTest : public ::testing::Test {
   }
 
   std::filesystem::path build_, config_;
-  std::string socket_;
+  std::string socket_;  // names this test's files; stays for the whole test
+
+ private:
+  void NewServerName() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    server_ = socket_ + "_" + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+  }
+  std::string server_;
 };
 
 class TmuxShopTest : public TmuxTest {
