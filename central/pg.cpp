@@ -32,7 +32,7 @@ Conn Connect(const std::string& conninfo, std::string& error) {
     error = ErrorOf(conn.get());
     return nullptr;
   }
-  // Our messages are parsed by nobody, but times and numbers are.
+  // Dates come back as YYYY-MM-DD whatever the server's default is.
   PGresult* r = PQexec(conn.get(), "SET client_min_messages = warning; SET datestyle = ISO");
   PQclear(r);
   return conn;

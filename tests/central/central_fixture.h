@@ -155,23 +155,19 @@ class CentralTest : public ::testing::Test {
   std::string Program(const char* name) const { return std::string(VERKADO_BUILD_DIR) + "/tools/" + name; }
   std::string Env() const { return "VERKADO_CENTRAL=" + Quoted(conninfo_) + " "; }
 
+  // A shell line's exit code and what it wrote on both outputs.
+  static Outcome RunShell(const std::string& line) {
+    Outcome r;
+    const std::string out = Output(line + " 2>&1; echo \"exit=$?\"");
+    const size_t at = out.rfind("exit=");
+    r.output = out.substr(0, at);
+    r.code = at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 5);
+    return r;
+  }
   Outcome SyncOnce(const Shop& shop, const std::string& extra = "") {
-    Outcome r;
-    const std::string out = Output(Env() + Program("verkado-sync") + " --once " + extra + " " + Quoted(shop.path) +
-                                   " 2>&1; echo \"exit=$?\"");
-    const size_t at = out.rfind("exit=");
-    r.output = out.substr(0, at);
-    r.code = at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 5);
-    return r;
+    return RunShell(Env() + Program("verkado-sync") + " --once " + extra + " " + Quoted(shop.path));
   }
-  Outcome Central(const std::string& args) {
-    Outcome r;
-    const std::string out = Output(Env() + Program("verkado-central") + " " + args + " 2>&1; echo \"exit=$?\"");
-    const size_t at = out.rfind("exit=");
-    r.output = out.substr(0, at);
-    r.code = at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 5);
-    return r;
-  }
+  Outcome Central(const std::string& args) { return RunShell(Env() + Program("verkado-central") + " " + args); }
 
   // verkado-sync running until stopped, polling every second.
   pid_t StartDaemon(const Shop& shop) {
