@@ -21,7 +21,7 @@ if ((${#missing[@]})); then
     "${sudo_cmd[@]}" mkdir -p /etc/postgresql-common
     echo "create_main_cluster = false" | "${sudo_cmd[@]}" tee /etc/postgresql-common/createcluster.conf >/dev/null
   fi
-  # confold: a configuration file written above stays as it is.
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq -o Dpkg::Options::=--force-confold \
+  # confold: a configuration file written above stays as it is (dpkg and ucf).
+  DEBIAN_FRONTEND=noninteractive UCF_FORCE_CONFFOLD=1 "${sudo_cmd[@]}" apt-get install -y -qq -o Dpkg::Options::=--force-confold \
     "${missing[@]}"
 fi
