@@ -16,6 +16,7 @@
 #include "central/ship.h"
 #include "common/rewrite.h"
 #include "journal/journal_file.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -101,8 +102,16 @@ void WriteState(const TillIdentity& till, const ShipResult& r, int64_t masterVer
 }
 
 // One round: connect when needed, ship, then master data. Gives the status.
+// What the rounds of one run remember.
+struct Session {
+  std::string state;          // the state file's text as last written
+  int64_t confirmedSize = -1;  // journal size when the centre last confirmed all of it
+  ShipResult confirmed;
+};
+
 ShipStatus Round(Conn& conn, const std::string& conninfo, const TillIdentity& till, size_t batch,
-                 std::string& state) {
+                 Session& session) {
+  std::string& state = session.state;
   std::string error;
   if (!conn) {
     conn = Connect(conninfo, error);
@@ -111,12 +120,21 @@ ShipStatus Round(Conn& conn, const std::string& conninfo, const TillIdentity& ti
       return ShipStatus::NoServer;
     }
   }
-  const std::optional<std::string> bytes = verkado::journal::ReadJournalFile();
-  if (!bytes) {
-    Say("the journal FISKAL.JNL cannot be read");
-    return ShipStatus::Unreadable;
+  // A journal that has not grown since the centre confirmed it is not read
+  // and hashed again: a year's journal would cost that every few seconds.
+  const int64_t size = dos::FileSize(verkado::journal::kJournalFile);
+  ShipResult r = session.confirmed;
+  if (size < 0 || size != session.confirmedSize) {
+    const std::optional<std::string> bytes = verkado::journal::ReadJournalFile();
+    if (!bytes) {
+      Say("the journal FISKAL.JNL cannot be read");
+      return ShipStatus::Unreadable;
+    }
+    r = ShipJournal(conn.get(), till, *bytes, batch);
+    session.confirmedSize = r.status == ShipStatus::Confirmed ? static_cast<int64_t>(bytes->size()) : -1;
+    session.confirmed = r;
+    session.confirmed.taken = 0;
   }
-  const ShipResult r = ShipJournal(conn.get(), till, *bytes, batch);
   if (r.status == ShipStatus::NoServer) {
     Say("server failed: " + r.message);
     conn.reset();
@@ -165,9 +183,9 @@ int main(int argc, char** argv) {
   }
   const TillIdentity till = ThisTill(o.branch);
   Conn conn;
-  std::string state;
+  Session session;
   if (o.once) {
-    switch (Round(conn, *conninfo, till, static_cast<size_t>(o.batch), state)) {
+    switch (Round(conn, *conninfo, till, static_cast<size_t>(o.batch), session)) {
       case ShipStatus::Confirmed: return 0;
       case ShipStatus::NoServer: return 2;
       case ShipStatus::Refused: return 3;
@@ -179,7 +197,7 @@ int main(int argc, char** argv) {
   // state file is replaced in one step, so no moment is unsafe to stop at.
   int wait = 1;
   for (;;) {
-    const ShipStatus s = Round(conn, *conninfo, till, static_cast<size_t>(o.batch), state);
+    const ShipStatus s = Round(conn, *conninfo, till, static_cast<size_t>(o.batch), session);
     if (s == ShipStatus::Confirmed) {
       wait = 1;
       std::this_thread::sleep_for(std::chrono::seconds(o.interval));
