@@ -1,6 +1,7 @@
 // Arbitrary text as each of the four CSV imports' input file (the first byte
 // picks which): the import reads it through the line parser and the field
-// conversions, and the record file it leaves holds one whole record a line.
+// conversions, and the record file it leaves holds one whole record a line;
+// a text with nothing to import leaves the record file as it was.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -45,8 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const Import& import = kImports[data[0] % 4];
   fuzzshop::PutFile(import.text, std::span<const uint8_t>(data + 1, size - 1));
+  const int64_t before = dos::FileSize(import.target);
   int64_t written = -1;
-  fuzzshop::Require(import.run({}, &written) == ImportResult::Done, "an import did not finish");
+  const ImportResult result = import.run({}, &written);
+  if (result == ImportResult::NothingToImport) {
+    const int64_t after = dos::FileSize(import.target);
+    fuzzshop::Require(after == before, "an import with nothing to import changed the record file");
+    return 0;
+  }
+  fuzzshop::Require(result == ImportResult::Done, "an import did not finish");
   fuzzshop::Require(dos::FileSize(import.target) == written * static_cast<int64_t>(import.recordSize),
                     "the record file does not hold the records written");
   return 0;

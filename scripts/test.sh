@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: an optimised build, then one
-# under AddressSanitizer and UndefinedBehaviorSanitizer. The libFuzzer targets
-# build and run apart (build-fuzz, scripts/fuzz.sh): their parallel ctest run
-# still fails now and then and is not part of this command yet.
+# under AddressSanitizer and UndefinedBehaviorSanitizer; then every libFuzzer
+# target for a fixed count of inputs from a fixed seed (clang, build-fuzz).
+# "scripts/fuzz.sh NAME RUNS" is a target's long run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
@@ -19,3 +19,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVERKADO_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DVERKADO_FUZZ=ON -DVERKADO_TESTS=OFF -DVERKADO_BENCH=OFF "${cache[@]}" >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+ctest --test-dir build-fuzz --output-on-failure -L fuzz -j "$jobs" --timeout 300
