@@ -83,7 +83,7 @@ class CentralFault : public CentralTest, public ::testing::WithParamInterface<Fa
 
 TEST_P(CentralFault, AfterTheRerunEveryEntryIsHeldOnce) {
   Shop shop("K7");
-  SellMany(shop, 600);
+  SellMany(shop, 300);
   const int entries = JournalEntries(shop);
   bool interrupted = false;  // a fault hit after some batches were taken
   for (int delayMs = 20; delayMs < 8000; delayMs = delayMs * 3 / 2 + 10) {
@@ -92,7 +92,7 @@ TEST_P(CentralFault, AfterTheRerunEveryEntryIsHeldOnce) {
       setenv(central::kConnEnv, conninfo_.c_str(), 1);
       const std::string program = Program("verkado-sync");
       if (freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-      execl(program.c_str(), program.c_str(), "--once", "--batch", "20", shop.path.c_str(), nullptr);
+      execl(program.c_str(), program.c_str(), "--once", "--batch", "10", shop.path.c_str(), nullptr);
       _exit(127);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
