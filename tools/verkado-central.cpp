@@ -21,6 +21,10 @@ constexpr const char* kUsage =
     "  stock [--csv]                             stock per article and branch\n"
     "  reorder [--at-most N] [--csv]             articles with stock at most N (default 0)\n"
     "  price ARTNR PRICE [TEXT]                  a central price, sent to every shop\n"
+    "  till ID [--branch B] [--name N] [--release]\n"
+    "                                            a till's branch and name; --release lets the\n"
+    "                                            next shop shipping under ID take it (a moved\n"
+    "                                            shop directory)\n"
     "Connection: a libpq connection string in VERKADO_CENTRAL, else the first line\n"
     "of /etc/verkado/central.conf that is not a '#' comment.\n";
 
@@ -75,6 +79,34 @@ int Price(PGconn* conn, const std::vector<std::string>& args) {
   return 0;
 }
 
+int Till(PGconn* conn, const std::vector<std::string>& args) {
+  if (args.size() < 2) return Usage();
+  std::string branch, name;
+  bool release = false;
+  for (size_t i = 2; i < args.size(); ++i) {
+    const bool hasValue = i + 1 < args.size();
+    if (args[i] == "--branch" && hasValue) branch = args[++i];
+    else if (args[i] == "--name" && hasValue) name = args[++i];
+    else if (args[i] == "--release") release = true;
+    else return Usage();
+  }
+  std::string error;
+  auto r = Exec(conn,
+                "UPDATE tills SET branch = CASE WHEN $2 = '' THEN branch ELSE $2 END, "
+                "name = CASE WHEN $3 = '' THEN name ELSE $3 END, "
+                "fingerprint = CASE WHEN $4 = 'yes' THEN '' ELSE fingerprint END WHERE id = $1",
+                {args[1], branch, name, release ? "yes" : "no"}, error);
+  if (!r) {
+    std::fprintf(stderr, "verkado-central: till not changed: %s\n", error.c_str());
+    return 2;
+  }
+  if (std::string(PQcmdTuples(r->get())) != "1") {
+    std::fprintf(stderr, "verkado-central: no till %s\n", args[1].c_str());
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +134,7 @@ int main(int argc, char** argv) {
       } else return Usage();
     }
     if (command == "turnover" && (!IsDay(from) || !IsDay(to))) return Usage();
-  } else if (command != "migrate" && command != "price") {
+  } else if (command != "migrate" && command != "price" && command != "till") {
     return Usage();
   } else if (command == "migrate" && args.size() != 1) {
     return Usage();
@@ -120,6 +152,7 @@ int main(int argc, char** argv) {
   }
   if (command == "migrate") return RunMigrate(conn.get());
   if (command == "price") return Price(conn.get(), args);
+  if (command == "till") return Till(conn.get(), args);
   if (command == "turnover") return Print(TurnoverReport(conn.get(), from, to, error), csv, error);
   if (command == "stock") return Print(StockReport(conn.get(), error), csv, error);
   return Print(ReorderReport(conn.get(), atMost, error), csv, error);

@@ -174,6 +174,20 @@ TEST_F(CentralTest, ASecondTillWithTheSameIdIsRefused) {
   ExpectExactlyOnce("K1", JournalEntries(first));
   EXPECT_EQ(Value("SELECT count(*) FROM alarms WHERE kind = 'same-id'"), "1");
   EXPECT_EQ(SyncOnce(first).code, 0);
+
+  // The first shop's directory moves: refused until the owner releases the id.
+  const std::string moved = first.path + "-moved";
+  std::filesystem::rename(first.path, moved);
+  first.path = moved;
+  Sell(first, "77", {{"A1", 1, 1, 1}});
+  EXPECT_EQ(SyncOnce(first).code, 3);
+  EXPECT_EQ(Central("till K9 --release").code, 2) << "no such till";
+  const Outcome release = Central("till K1 --release --branch Nord --name Kasse1");
+  ASSERT_EQ(release.code, 0) << release.output;
+  const Outcome again = SyncOnce(first);
+  EXPECT_EQ(again.code, 0) << again.output;
+  ExpectExactlyOnce("K1", JournalEntries(first));
+  EXPECT_EQ(Value("SELECT branch || ' ' || name FROM tills WHERE id = 'K1'"), "Nord Kasse1");
 }
 
 // An entry's content is changed in the journal, its hash left; the centre
