@@ -72,6 +72,30 @@ TEST_F(CentralTest, TheSameJournalShippedTwiceIsHeldOnceWithItsRows) {
   EXPECT_NE(Slurp(shop.path + "/VSYNC.STA").find("confirmed=" + std::to_string(entries)), std::string::npos);
 }
 
+TEST_F(CentralTest, SyncSaysWhatIsWrongWithItsExitCode) {
+  Shop shop("K1");
+  SellMany(shop, 1);
+  const std::string sync = Program("verkado-sync");
+  const std::string noServer = "VERKADO_CENTRAL=" + Quoted("host=" + shop.path + " port=1 dbname=x connect_timeout=2") + " ";
+  struct Case {
+    std::string line;
+    int code;
+    const char* says;
+  } cases[] = {
+      {Env() + sync + " --once", 1, "usage: verkado-sync"},
+      {Env() + sync + " --once --interval 0 " + Quoted(shop.path), 1, "usage: verkado-sync"},
+      {Env() + sync + " --once " + Quoted(shop.path + "/none"), 1, "shop directory"},
+      {noServer + sync + " --once " + Quoted(shop.path), 2, "server not reachable"},
+      {Env() + sync + " --help", 0, "VERKADO_CENTRAL"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = RunShell(c.line);
+    EXPECT_EQ(r.code, c.code) << c.line << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.line << "\n" << r.output;
+  }
+  EXPECT_EQ(Value("SELECT count(*) FROM entries"), "0");
+}
+
 // Something dies in the middle of shipping a journal in small batches, again
 // and again a little later, until a run gets through; the centre then holds
 // every entry once.
