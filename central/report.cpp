@@ -73,7 +73,8 @@ std::string CsvTable(const Table& t) {
 std::optional<Table> TurnoverReport(PGconn* conn, const std::string& from, const std::string& to, std::string& error) {
   return Query(conn,
                "SELECT coalesce(branch, 'total'), coalesce(till, ''), coalesce(day::text, ''), coalesce(vat::text, ''), "
-               "sum(receipts), to_char(sum(amount), 'FM999999999990.00') "
+               "CASE WHEN GROUPING(branch) = 1 THEN (SELECT count(*) FROM receipts WHERE day BETWEEN $1::date AND $2::date) "
+               "ELSE sum(receipts) END, to_char(sum(amount), 'FM999999999990.00') "
                "FROM turnover WHERE day BETWEEN $1::date AND $2::date "
                "GROUP BY GROUPING SETS ((branch, till, day, vat), ()) "
                "ORDER BY branch IS NULL, branch, till, day, vat",

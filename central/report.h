@@ -21,7 +21,8 @@ std::string TextTable(const Table& t);
 std::string CsvTable(const Table& t);
 
 // Per branch, till, day and VAT rate between two days (YYYY-MM-DD, both
-// included), with a total row. nullopt: the query failed (`error`).
+// included), with a total row. "receipts" counts the receipts with a line at
+// that rate; the total row counts each receipt once. nullopt: the query failed (`error`).
 std::optional<Table> TurnoverReport(PGconn* conn, const std::string& from, const std::string& to, std::string& error);
 std::optional<Table> StockReport(PGconn* conn, std::string& error);
 // Articles whose stock in a branch is at most `atMost`, with the stock the
