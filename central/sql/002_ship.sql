@@ -10,6 +10,9 @@ DECLARE
 BEGIN
   INSERT INTO tills (id, branch, fingerprint) VALUES (p_till, coalesce(p_branch, ''), p_fingerprint)
     ON CONFLICT (id) DO NOTHING;
+  -- An id the owner released (fingerprint '') goes to the next shop that
+  -- ships under it, e.g. after the shop directory moved.
+  UPDATE tills SET fingerprint = p_fingerprint WHERE id = p_till AND fingerprint = '';
   SELECT fingerprint INTO known FROM tills WHERE id = p_till;
   IF known <> p_fingerprint THEN
     INSERT INTO alarms (till, kind, message)
