@@ -112,7 +112,7 @@ void Prune(int keep, const std::string& current) {
 }  // namespace
 
 int MakeBackup(const std::string& shop, const std::string& backupDir, int keep, std::string& generation,
-               std::string& message) {
+               std::string& message, ShopLocking locking) {
   std::error_code error;
   const fs::path shopPath = fs::absolute(shop), target = fs::absolute(backupDir);
   if (!fs::is_directory(shopPath)) {
@@ -128,7 +128,9 @@ int MakeBackup(const std::string& shop, const std::string& backupDir, int keep, 
   std::vector<Member> members;
   {
     const InDir inShop(shopPath);
-    if (const int held = HeldMessage(lock, message); held != 0) return held;
+    if (locking == ShopLocking::TakeIt) {
+      if (const int held = HeldMessage(lock, message); held != 0) return held;
+    }
     try {
       members = ShopFiles(shopPath);
     } catch (const std::exception& e) {

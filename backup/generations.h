@@ -21,11 +21,16 @@ struct Generation {
   std::string state;  // "vollständig (N Dateien)" or what is wrong
 };
 
+// Who holds the shop directory's lock while a generation is written: the
+// backup itself, or its caller (the till's daily close), whose own lock a
+// second take in the same process would find held and wait for in vain.
+enum class ShopLocking { TakeIt, HeldByCaller };
+
 // Writes one generation of `shop` into `backupDir` (made when missing),
 // checks it and keeps the newest `keep` whole generations. `generation`:
 // its file name; `message`: what went wrong.
 int MakeBackup(const std::string& shop, const std::string& backupDir, int keep, std::string& generation,
-               std::string& message);
+               std::string& message, ShopLocking locking = ShopLocking::TakeIt);
 // Every generation in `backupDir`, oldest first, each checked.
 std::vector<Generation> ListGenerations(const std::string& backupDir);
 // Puts generation `name` back into `shop` after checking it; `message` says

@@ -42,6 +42,12 @@ std::string MakeShopDir(const std::string& name) {
   return dir.string();
 }
 
+std::string KeptShopDir(const std::string& name) {
+  const auto dir = std::filesystem::temp_directory_path() / ("verkado-bench-" + name);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
 void WriteArticles(const std::string& dir, int64_t count) {
   WriteFile<verkado::ArticleRecord>(dir + "/ABASE.SDB", count, [](int64_t i) {
     verkado::ArticleRecord a;

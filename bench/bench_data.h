@@ -8,6 +8,11 @@ namespace benchdata {
 
 // A fresh directory below the system's temporary directory.
 std::string MakeShopDir(const std::string& name);
+// The directory of that name kept from an earlier run, made when missing:
+// for data that is slow to make and never changed by a benchmark. Its
+// files are put in place whole (see the caller), so a run cut short
+// leaves none to be taken for complete.
+std::string KeptShopDir(const std::string& name);
 
 // Each writes the named file in `dir` from scratch with `count` records.
 void WriteArticles(const std::string& dir, int64_t count);   // "ABASE.SDB"

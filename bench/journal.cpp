@@ -27,12 +27,10 @@ std::string BookingNumber(int64_t i) {
   return std::string(8 - n.size(), '0') + n + "/2000";
 }
 
-// A shop of `count` one-line sales: journal and cash book agree.
-std::string MakeJournalShop(int64_t count) {
-  const std::string dir = benchdata::MakeShopDir("journal-" + std::to_string(count));
-  if (std::filesystem::exists(dir + "/FISKAL.JNL")) return dir;
-  std::ofstream journal(dir + "/FISKAL.JNL", std::ios::binary);
-  std::ofstream book(dir + "/CBASE2.SDB", std::ios::binary);
+// The journal and the cash book of `count` sales as FISKAL.TMP and CBASE2.TMP.
+void WriteJournalShop(const std::string& dir, int64_t count) {
+  std::ofstream journal(dir + "/FISKAL.TMP", std::ios::binary | std::ios::trunc);
+  std::ofstream book(dir + "/CBASE2.TMP", std::ios::binary | std::ios::trunc);
   verkado::journal::ChainHead head;
   std::string block;
   for (int64_t i = 0; i < count; ++i) {
@@ -68,6 +66,18 @@ std::string MakeJournalShop(int64_t count) {
     }
   }
   journal << block;
+}
+
+// A shop of `count` one-line sales: journal and cash book agree. Kept for
+// later runs (a minute's work); both files are written under scratch names
+// and renamed, the journal last, so its presence means both are whole. The
+// name carries the generator's version: change it with the generator.
+std::string MakeJournalShop(int64_t count) {
+  const std::string dir = benchdata::KeptShopDir("journal-v1-" + std::to_string(count));
+  if (std::filesystem::exists(dir + "/FISKAL.JNL") && std::filesystem::exists(dir + "/CBASE2.SDB")) return dir;
+  WriteJournalShop(dir, count);
+  std::filesystem::rename(dir + "/CBASE2.TMP", dir + "/CBASE2.SDB");
+  std::filesystem::rename(dir + "/FISKAL.TMP", dir + "/FISKAL.JNL");
   return dir;
 }
 

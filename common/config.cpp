@@ -287,6 +287,8 @@ void ReadPulse(std::string_view text, ReceiptPrinter& p) {
 
 }  // namespace
 
+std::string SicherungFrom(ConfigLines lines) { return OwnValue(lines, "sicherung=").value_or(""); }
+
 std::vector<std::string> OtherConfigLines(ConfigLines lines) {
   static constexpr std::string_view kPrefixes[] = {
       "version", "farbe", "betra", "rabatt", "maxim", "bilds", "wechs", "druckf", "drucke",

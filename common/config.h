@@ -58,6 +58,9 @@ bool SchubladeFrom(ConfigLines lines, bool current);
 // The till's id of the fiscal journal ("kassenid="), blanks trimmed; empty
 // when the file has no such line.
 std::string KassenidFrom(ConfigLines lines);
+// The folder the daily close writes a backup generation into
+// ("sicherung="), blanks trimmed; empty when none is set.
+std::string SicherungFrom(ConfigLines lines);
 // The receipt printer's "bondrucker..." keys, each matched up to its "=" so
 // that no specified key and no other of them takes its line; a missing or
 // unreadable value keeps its default.

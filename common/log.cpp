@@ -21,6 +21,7 @@ struct LogState {
   std::string user{kNoUser};
   bool logFailureShown = false;
   bool errorLogFailureShown = false;
+  bool messagesAtCursor = false;  // ShowMessageRow writes in the active window
   std::string unopened;  // the file OpenEventLog could not open, for the message
 };
 
@@ -189,8 +190,17 @@ void ShowErrorCode(int code) {
   platform::TextBackground(platform::Black);
 }
 
+void ShowMessagesAtCursor() { state().messagesAtCursor = true; }
+
 void ShowMessageRow(std::string_view text) {
   const platform::WindowRect w = platform::CurrentWindow();
+  if (state().messagesAtCursor) {
+    // On its own line of the window, never past its right edge.
+    if (platform::WhereX() > 1) platform::WriteLn();
+    platform::WriteLn(text.substr(0, static_cast<size_t>(w.right - w.left)));
+    platform::Flush();
+    return;
+  }
   const int x = platform::WhereX();
   const int y = platform::WhereY();
   const unsigned char attr = platform::TextAttr();

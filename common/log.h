@@ -47,6 +47,9 @@ std::string ErrorCodeText(int code);  // "" outside 1..22
 // window, cursor and colour: the last resort for failures with no message of
 // their own.
 void ShowMessageRow(std::string_view text);
+// From now on ShowMessageRow writes its line at the cursor of the active
+// window instead: for a program whose frame ends above row 25 (setup).
+void ShowMessagesAtCursor();
 inline constexpr std::string_view kEventLogWriteFailed =
     "Ereignisprotokoll shoplog.txt kann nicht geschrieben werden!";
 inline constexpr std::string_view kErrorLogWriteFailed =

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "common/program.h"
 #include "converter/convert.h"
 #include "platform/console.h"
+#include "platform/shop_lock.h"
 
 namespace verkado {
 
@@ -71,12 +73,24 @@ void ShowBrokenTail(int64_t bytes) {
   WriteAt(2, 15, "(" + std::to_string(bytes) + " Bytes) und wurde nicht \x81" "bernommen.");
 }
 
+// The conversion stands, but the fiscal journal does not record it: said
+// beside the success, never left out of it.
+void ShowNotJournaled() {
+  TextColor(LightRed);
+  WriteAt(2, 16, "FEHLER: Journal FISKAL.JNL nicht beschreibbar - Umwandlung nicht eingetragen!");
+}
+
 }  // namespace
 
 int RunBuchwand() {
+  // Held until the converter ends: it rewrites the cash book a till or setup
+  // may be using, and a second program is sent away before any file is read.
+  platform::ShopLock shopLock;
+  LockShopOrEnd(shopLock, "BUCHWAND");
   DrawConverterScreen();
   int64_t brokenTail = 0;
-  switch (ConvertCashBook(nullptr, ShowProgressText, &brokenTail)) {
+  bool notJournaled = false;
+  switch (ConvertCashBook(nullptr, ShowProgressText, &brokenTail, &notJournaled)) {
     case ConvertResult::SourceMissing:
       Failure("Cbase.sdb");
       return 0;
@@ -87,6 +101,7 @@ int RunBuchwand() {
       break;
   }
   if (brokenTail > 0) ShowBrokenTail(brokenTail);
+  if (notJournaled) ShowNotJournaled();
   TextColor(LightGreen);
   WriteAt(25, 12, "BUCHWAND erfolgreich beendet![ESC]       ");
   WaitForEsc();

@@ -3,7 +3,8 @@
 
 namespace verkado {
 
-// Runs the converter on the current directory; the exit code (always 0).
+// Runs the converter on the current directory under the shop's lock; the
+// exit code (0; a held directory ends the program with its code).
 int RunBuchwand();
 
 }  // namespace verkado

@@ -28,7 +28,7 @@ void ConvertLegacyBooking(std::span<const uint8_t> legacy, std::span<uint8_t> ou
   std::fill_n(out.begin() + kOldSize + 1, 16, static_cast<uint8_t>('0'));
 }
 
-ConvertResult ConvertCashBook(int64_t* records, void (*started)(), int64_t* brokenTail) {
+ConvertResult ConvertCashBook(int64_t* records, void (*started)(), int64_t* brokenTail, bool* notJournaled) {
   dos::RecordFile source;
   if (!source.Open(files::kLegacyCashBook, kOldSize)) return ConvertResult::SourceMissing;
   const int64_t count = source.Count();
@@ -57,9 +57,10 @@ ConvertResult ConvertCashBook(int64_t* records, void (*started)(), int64_t* brok
   if (records) *records = count;
   if (brokenTail) *brokenTail = tail > 0 ? tail : 0;
   // The cash book was replaced as a whole: the journal says so.
-  if (!journal::AppendEntry(journal::NewEntry("BUCHWAND", platform::cp437::ToUtf8(LogUser()),
-                                              {{"saetze", std::to_string(count)}})))
-    LogErrorText("FEHLER: Journal FISKAL.JNL nicht beschreibbar - Eintrag BUCHWAND fehlt");
+  const bool journaled = journal::AppendEntry(
+      journal::NewEntry("BUCHWAND", platform::cp437::ToUtf8(LogUser()), {{"saetze", std::to_string(count)}}));
+  if (!journaled) LogErrorText("FEHLER: Journal FISKAL.JNL nicht beschreibbar - Eintrag BUCHWAND fehlt");
+  if (notJournaled) *notJournaled = !journaled;
   return ConvertResult::Done;
 }
 

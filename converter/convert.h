@@ -25,8 +25,9 @@ void ConvertLegacyBooking(std::span<const uint8_t> legacy, std::span<uint8_t> ou
 // error of an open file throws dos::IoError; the target stays untouched then too.
 // `started` (if given) runs once the old file is open and the new one made,
 // before the first record. `brokenTail` (if given) gets the bytes after the
-// last whole old record, which cannot be carried over.
+// last whole old record, which cannot be carried over. `notJournaled` (if
+// given) says whether the conversion is missing from the fiscal journal.
 ConvertResult ConvertCashBook(int64_t* records = nullptr, void (*started)() = nullptr,
-                              int64_t* brokenTail = nullptr);
+                              int64_t* brokenTail = nullptr, bool* notJournaled = nullptr);
 
 }  // namespace verkado

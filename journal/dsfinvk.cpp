@@ -211,6 +211,10 @@ std::vector<Line> SaleLines(const EntryView& e, bool dm, std::map<std::string, B
     l.unitCents = Cents(ToDouble(p[4]), dm);
     l.grossCents = Cents(ToDouble(p[5]), dm);
     l.rate = ToInt(p[6]);
+    // The till's only deposit line is an article of negative price (empties
+    // taken back); the format books it as a deposit repaid. A deposit
+    // charged has no mark of its own at the till and stays a sale.
+    if (l.unitCents < 0) l.gvType = "PfandRueckzahlung";
     grossByRate[l.rate] += l.grossCents;
     lines.push_back(l);
     booked[p[0]] = {l, dm, id, std::string(e.time), Unescape(e.till)};

@@ -264,6 +264,7 @@ TailState ScanTail(std::string_view tail, int64_t tailOffset) {
     Parsed p;
     if (ParseLine(tail.substr(start, lineEnd - start), p)) {
       t.head = {p.view.seq, p.hash};
+      t.lastKind = std::string(p.view.kind);
       t.goodEnd = tailOffset + static_cast<int64_t>(end);
       return t;
     }

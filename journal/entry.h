@@ -136,6 +136,7 @@ struct TailState {
   int64_t goodEnd = 0;    // byte offset after the last readable entry
   bool damagedTail = false;
   bool endsWithNewline = true;
+  std::string lastKind;   // of the last readable entry
 };
 TailState ScanTail(std::string_view tail, int64_t tailOffset);
 

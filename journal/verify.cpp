@@ -140,11 +140,17 @@ Verification VerifyJournal(std::string_view journalBytes, std::span<const CashBo
     for (int k = 0; k < b.cancelled; ++k) MarkBookingCancelled(should);
     const std::string field = DifferingField(is, should);
     if (field.empty()) continue;
-    // One cancellation more than the journal knows of.
-    CashBookRecord onceMore = should;
+    // One cancellation more than the journal knows of, or one fewer: a
+    // cancellation entered whose marking in the cash book did not happen.
+    CashBookRecord onceMore = should, onceLess = b.record;
     MarkBookingCancelled(onceMore);
+    for (int k = 1; k < b.cancelled; ++k) MarkBookingCancelled(onceLess);
     const bool silentCancel = DifferingField(is, onceMore).empty();
-    Finding f = At(silentCancel ? FindingKind::CancelledWithoutEntry : FindingKind::Differs, b.line, b.offset, b.seq);
+    const bool notMarked = b.cancelled > 0 && DifferingField(is, onceLess).empty();
+    const FindingKind kind = silentCancel ? FindingKind::CancelledWithoutEntry
+                             : notMarked  ? FindingKind::CancellationNotMarked
+                                          : FindingKind::Differs;
+    Finding f = At(kind, b.line, b.offset, b.seq);
     f.record = index;
     f.booking = is.bookingNumber;
     f.field = field;

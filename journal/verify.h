@@ -18,6 +18,7 @@ enum class FindingKind {
   NotInJournal,           // a booking of the cash book no entry names
   Differs,                // a booking that is not what its entry says
   CancelledWithoutEntry,  // a booking marked cancelled with no BELEGSTORNO entry
+  CancellationNotMarked,  // a BELEGSTORNO entry whose booking the cash book does not show cancelled
   EntryWithoutBooking,    // an entry's booking the cash book does not hold
 };
 

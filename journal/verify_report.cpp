@@ -75,6 +75,9 @@ std::string FindingText(const Finding& f, bool en) {
     case FindingKind::CancelledWithoutEntry:
       return en ? "CANCELLED WITHOUT ENTRY: " + booking + " was cancelled, the journal has no cancellation"
                 : "STORNO OHNE EINTRAG: " + booking + " wurde storniert, das Journal hat keinen Storno";
+    case FindingKind::CancellationNotMarked:
+      return en ? "CANCELLATION NOT MARKED: " + booking + " is cancelled in the journal, not in the cash book"
+                : "STORNO NICHT VERMERKT: " + booking + " ist im Journal storniert, im Kassenbuch nicht";
     case FindingKind::EntryWithoutBooking:
       return en ? "NO BOOKING: entry " + N(f.seq) + " (line " + N(f.line) + ") names booking " + f.booking +
                       ", the cash book does not hold it"

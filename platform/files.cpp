@@ -368,11 +368,12 @@ bool ReplaceFile(std::string_view scratch, std::string_view target) {
 
 namespace {
 
-// Opens `p` for reading when it is a regular file. A directory, FIFO or
-// device under a file's name is no file to read: -1 (errno EISDIR or
-// EACCES), and a FIFO without a writer never blocks the program.
-int OpenRegular(const std::string& p) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// Opens `p` (for reading unless `flags` say otherwise) when it is a regular
+// file. A directory, FIFO or device under a file's name is no file to read
+// or write: -1 (errno EISDIR or EACCES), and a FIFO without its other end
+// never blocks the program.
+int OpenRegular(const std::string& p, int flags = O_RDONLY, unsigned mode = 0) {
+  const int fd = ::open(p.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -629,7 +630,7 @@ bool TextFile::OpenAppend(std::string_view name) {
     lastIoCode = FileNotFound;
     return false;
   }
-  fd_ = ::open(p.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  fd_ = OpenRegular(p, O_WRONLY | O_APPEND | O_NOFOLLOW);
   SetResult(fd_ >= 0, AccessDenied);
   reading_ = false;
   path_ = p;
@@ -639,9 +640,8 @@ bool TextFile::OpenAppend(std::string_view name) {
 bool TextFile::Create(std::string_view name) {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   const std::string p = PathForCreate(name);
-  fd_ = Allowed(FileOp::Create, -1, p)
-            ? ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644)
-            : -1;
+  fd_ = Allowed(FileOp::Create, -1, p) ? OpenRegular(p, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NOFOLLOW, 0644)
+                                       : -1;
   SetResult(fd_ >= 0, AccessDenied);
   reading_ = false;
   path_ = p;

@@ -2,9 +2,14 @@
 #include "pos/fiscal_entries.h"
 
 #include <array>
+#include <set>
 
 #include "common/basket.h"
+#include "common/cashbook.h"
+#include "common/filenames.h"
 #include "common/log.h"
+#include "common/record_scan.h"
+#include "journal/verify.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "platform/console.h"
@@ -112,7 +117,36 @@ void JournalLineCancelled(const BasketRecord& line) {
                                 {"betrag", AmountText(line.lineTotal)}});
 }
 
+void CompleteInterruptedCancellation() {
+  const std::optional<journal::JournalEnd> end = journal::ReadJournalEnd();
+  if (!end || end->tail.damagedTail || end->tail.lastKind != "BELEGSTORNO") return;
+  const std::optional<std::string> bytes = journal::ReadJournalFile();
+  dos::RecordFile book;
+  if (!bytes || !book.Open(files::kCashBook, CashBookRecord::kSize)) return;
+  std::vector<CashBookRecord> records;
+  ForEachRecord(book, [&](int64_t, std::span<const uint8_t> r) { records.push_back(Decode<CashBookRecord>(r)); });
+  // The bookings the last cancellation names: only those are completed,
+  // any other disagreement is the verifier's to report.
+  std::set<std::string> named;
+  std::string receipt;
+  const journal::Verification v = journal::VerifyJournal(*bytes, records, [&](const journal::EntryView& e) {
+    if (e.kind != "BELEGSTORNO") return;
+    named.clear();
+    receipt = journal::Value(e.data, "bon");
+    for (std::string_view part : journal::RawValues(e.data, "b")) named.insert(journal::SplitParts(part).at(0));
+  });
+  int marked = 0;
+  for (const journal::Finding& f : v.findings) {
+    if (f.kind != journal::FindingKind::CancellationNotMarked || !named.contains(f.booking)) continue;
+    MarkBookingCancelled(book, f.record);
+    ++marked;
+  }
+  book.Close();
+  if (marked > 0) LogEvent("007", "BELEGSTORNO nachgetragen Beleg #00" + receipt, std::to_string(marked));
+}
+
 void CheckFiscalJournalAtStart() {
+  CompleteInterruptedCancellation();
   const journal::StartCheck c = journal::CheckJournalEnd(ToUtf8(session().currentUserName));
   if (!c.readable) {
     LogEvent("903", "FEHLER: Journal FISKAL.JNL nicht lesbar", "");

@@ -26,9 +26,15 @@ void JournalPriceChange(const ArticleRecord& article, double oldPrice);
 void JournalGoodsReceipt(const ArticleRecord& article, int quantity);
 void JournalLineCancelled(const BasketRecord& line);
 
-// At start, after an interrupted sale is settled: a damaged end of the
-// journal is reported (event 010, a box) and a new segment begun; then the
-// start entry.
+// At start, after an interrupted sale is settled: a receipt cancellation
+// left half done is completed, a damaged end of the journal is reported
+// (event 010, a box) and a new segment begun; then the start entry.
 void CheckFiscalJournalAtStart();
+// A receipt cancellation is entered in the journal before its bookings are
+// marked, and the power may go in between. When the journal ends with such
+// an entry, the bookings it names that the cash book does not yet show as
+// cancelled are marked now: the flushed entry is the record of the
+// cancellation the cashier confirmed, and journal and cash book agree again.
+void CompleteInterruptedCancellation();
 
 }  // namespace verkado

@@ -7,8 +7,11 @@
 #include "setup/csv_import.h"
 
 #include <array>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 
+#include "common/real48.h"
 #include "common/rewrite.h"
 #include "common/users.h"
 #include "platform/cp437.h"
@@ -25,6 +28,22 @@ const std::string* Field(const std::vector<std::string>& fields, size_t number) 
 
 void Text(const std::vector<std::string>& f, size_t number, std::string& out, size_t width) {
   if (const std::string* v = Field(f, number)) out = PlainText(*v, width);
+}
+
+// The till sells up to this many of an article in one line, and counts a
+// stock of at most as many.
+constexpr double kLargestCount = std::numeric_limits<int16_t>::max();
+
+// A price whose line (or stock value) the till could not store in its 6-byte
+// real is no usable price: it is read like any unreadable number.
+double Price(std::string_view field) {
+  const double value = Amount(field);
+  try {
+    EncodeReal48(value * kLargestCount);
+  } catch (const std::range_error&) {
+    return 0;
+  }
+  return value;
 }
 
 }  // namespace
@@ -48,12 +67,12 @@ ArticleRecord ArticleFromFields(const std::vector<std::string>& f, bool& vatCorr
       vatCorrected = true;
     }
   }
-  if (const auto* v = Field(f, 4)) r.price = Amount(*v);
+  if (const auto* v = Field(f, 4)) r.price = Price(*v);
   if (const auto* v = Field(f, 5)) r.stock = WholeNumber16(*v);
   if (const auto* v = Field(f, 6)) r.supplierId = CompactText(*v, 16);
   if (const auto* v = Field(f, 7)) r.orderNumber = CompactText(*v, 20);
   if (const auto* v = Field(f, 8)) r.ordered = !v->empty();
-  if (const auto* v = Field(f, 9)) r.purchasePrice = Amount(*v);
+  if (const auto* v = Field(f, 9)) r.purchasePrice = Price(*v);
   return r;
 }
 
@@ -184,13 +203,20 @@ ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
     if (held->IsOpen()) held->Close();
     held->Open(files.target, files.recordSize);
   }
-  if (!r.Ok() && !r.newInPlace) return ImportResult::TargetFailed;
+  if (!r.Ok() && !r.newInPlace) {
+    // Cleaning up after the failure runs more file operations, so the number
+    // goes with the result, not through the file layer's last code.
+    if (progress.failed) progress.failed(r.code);
+    return ImportResult::TargetFailed;
+  }
   if (written) *written = total - first > 0 ? total - first : 0;
   // Master data replaced as a whole: the journal says which and how much.
   if (!journal::AppendEntry(journal::NewEntry("IMPORT", platform::cp437::ToUtf8(LogUser()),
                                               {{"datei", std::string(files.target)},
-                                               {"saetze", std::to_string(total - first > 0 ? total - first : 0)}})))
+                                               {"saetze", std::to_string(total - first > 0 ? total - first : 0)}}))) {
     LogErrorText("FEHLER: Journal FISKAL.JNL nicht beschreibbar - Eintrag IMPORT fehlt");
+    if (progress.notJournaled) progress.notJournaled();
+  }
   return ImportResult::Done;
 }
 

@@ -34,6 +34,8 @@ struct ImportProgress {
   std::function<void(int64_t, int64_t)> step;    // item n of N handled
   std::function<void()> vatNote;                 // an article's VAT was corrected
   std::function<void(size_t)> replaced;          // UTF-8 characters code page 437 lacks
+  std::function<void(int)> failed;               // the new file not written: its I/O error number
+  std::function<void()> notJournaled;            // written, but the fiscal journal lacks its entry
 };
 
 // What stands in for a character of a UTF-8 file that code page 437 lacks.

@@ -36,6 +36,14 @@ ImportProgress BarProgress(size_t& replaced) {
   p.started = [] { DrawTransferProgress("IMPORT"); };
   p.step = [](int64_t n, int64_t total) { ShowTransferProgress(n, total, Blue); };
   p.vatNote = [] { Write(kVatNote); };
+  // The records are replaced either way; the missing entry is said below the
+  // bar, so the success message below never stands alone.
+  p.notJournaled = [] {
+    TextColor(LightRed);
+    WriteAt(2, 14, "FEHLER: Journal FISKAL.JNL nicht beschreibbar - Import nicht eingetragen!");
+    TextColor(Black);
+    AttentionTone();
+  };
   return p;
 }
 
@@ -141,13 +149,16 @@ void CustomerImport() {
   ClrScr();
   CustomerPanel();
   size_t replaced = 0;
-  switch (ImportCustomers(BarProgress(replaced))) {
+  int failure = 0;
+  ImportProgress progress = BarProgress(replaced);
+  progress.failed = [&failure](int code) { failure = code; };
+  switch (ImportCustomers(progress)) {
     case ImportResult::TextMissing:
     case ImportResult::NothingToImport:
       NothingFound("EXKUNDEN.CSV");
       return;
     case ImportResult::TargetFailed:
-      dos::RunTimeError(dos::LastIoCode() ? dos::LastIoCode() : dos::AccessDenied, "kunden.sdb");
+      dos::RunTimeError(failure != 0 ? failure : dos::DiskWriteError, "kunden.sdb");
     case ImportResult::Done:
       ShowImportSuccess(replaced);
       return;

@@ -5,6 +5,7 @@
 #include "common/articles.h"
 #include "common/filenames.h"
 #include "common/handover.h"
+#include "common/log.h"
 #include "common/program.h"
 #include "common/records.h"
 #include "common/users.h"
@@ -77,6 +78,8 @@ void LeaveSetup() {
 int RunSetup(std::span<const std::string> args) {
   platform::ShopLock shopLock;  // held until setup ends, however it ends
   LockShopOrEnd(shopLock, "setup");
+  // Row 25 holds the frame's shadow: messages stay in the work window.
+  ShowMessagesAtCursor();
   OpenSetupFiles();
   const bool handedOver = MasterHandedOver(args);
   const bool firstStart = UserFile().Count() == 0;

@@ -214,6 +214,34 @@ TEST(Backup, AHeldShopIsNeitherCopiedNorRestored) {
   platform::testclock::Release();
 }
 
+// The till's daily close backs up while the till holds the lock: taking it a
+// second time in the same process is refused, so the holder runs under its
+// own lock, and still holds it afterwards.
+TEST(Backup, TheLockHolderBacksUpUnderItsOwnLock) {
+  TempDir dir;
+  MakeShop();
+  SetClock(1);
+  const Contents shop = Files("laden");
+  fs::current_path("laden");
+  platform::ShopLock till;
+  std::string holder, generation, message;
+  ASSERT_EQ(till.Take("Verkado", holder), platform::ShopLock::Outcome::Taken);
+  EXPECT_EQ(MakeBackup(".", "../sicherung", 7, generation, message), platform::kShopHeldExitCode);
+  ASSERT_EQ(MakeBackup(".", "../sicherung", 7, generation, message, ShopLocking::HeldByCaller), 0) << message;
+  platform::ShopLock other;
+  EXPECT_EQ(other.Take("setup", holder), platform::ShopLock::Outcome::Held);
+  fs::current_path("..");
+  ASSERT_EQ(Whole("sicherung").size(), 1u);
+  EXPECT_EQ(Whole("sicherung")[0].name, generation);
+  std::vector<Member> members;
+  std::string why;
+  ASSERT_TRUE(ReadArchive("sicherung/" + generation, members, why)) << why;
+  Contents copied;
+  for (const Member& m : members) copied[m.name] = {m.bytes, m.mode};
+  EXPECT_EQ(copied, shop);
+  platform::testclock::Release();
+}
+
 TEST(Backup, ATornRecordFileOfTheShopIsReportedNotCopied) {
   TempDir dir;
   MakeShop();

@@ -134,6 +134,23 @@ TEST(ConfigReaders, SingleCharacterAndTextValues) {
   EXPECT_EQ(AnschlussFrom(Lines{"anschluss=COM1xyz"}, "COM2"), "COM1");
 }
 
+// The daily close's backup folder: the text after "sicherung=" without its
+// outer blanks and a bracketed comment; no other key takes its line.
+TEST(ConfigReaders, TheBackupFolder) {
+  const struct {
+    Lines lines;
+    const char* folder;
+  } cases[] = {
+      {{}, ""},
+      {{"sicherung="}, ""},
+      {{"sicherung=  /media/usb/sicherung   [Ordner]"}, "/media/usb/sicherung"},
+      {{"sicherung=alt", "sicherung=../Kopien der Kasse"}, "../Kopien der Kasse"},
+      {{"sicherungen=x", "spiegeldisk=ein", "schublade=ein"}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SicherungFrom(c.lines), c.folder) << ::testing::PrintToString(c.lines);
+  EXPECT_EQ(OtherConfigLines(Lines{"schublade=aus", "sicherung=/x"}), Lines{"sicherung=/x"});
+}
+
 TEST(ConfigReaders, TheLastMatchingLineWins) {
   EXPECT_FALSE(LogoFrom(Lines{"logo=ein", "logo=aus"}, true));
   EXPECT_TRUE(LogoFrom(Lines{"logo=aus", "x", "logo=ein"}, false));

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "common/program.h"
 #include "common/real48.h"
 #include "common/records.h"
 #include "converter/buchwand_screen.h"
 #include "converter/convert.h"
 #include "platform/console.h"
+#include "platform/shop_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace verkado {
@@ -159,6 +161,43 @@ TEST_F(ConverterTest, ScreenReportsMissingOldFile) {
   EXPECT_EQ(platform::RowText(8).substr(0, 40), "Verzeichnis nicht gefunden werden. [ESC]");
   EXPECT_EQ(platform::RowText(12).find("EXPORT..."), std::string::npos);
   EXPECT_EQ(Slurp("CBASE2.SDB"), "");
+}
+
+// The conversion stands when the journal cannot take its entry, and the
+// screen says so beside the success; with a journal no such line shows.
+TEST_F(ConverterTest, ScreenNamesAConversionMissingFromTheJournal) {
+  for (const bool writable : {true, false}) {
+    platform::headless::Reset();
+    std::filesystem::remove_all("FISKAL.JNL");
+    if (!writable) std::filesystem::create_directory("FISKAL.JNL");
+    Spit("CBASE.SDB", OldBooking(1, "a"));
+    platform::headless::PushKey(platform::key::Esc);
+    EXPECT_EQ(RunBuchwand(), 0);
+    EXPECT_EQ(Slurp("CBASE2.SDB").size(), 110u);
+    EXPECT_EQ(platform::RowText(12).substr(24, 29), "BUCHWAND erfolgreich beendet!");
+    const bool said = platform::RowText(16).find("Journal FISKAL.JNL nicht beschreibbar") != std::string::npos;
+    EXPECT_EQ(said, !writable) << platform::RowText(16);
+  }
+}
+
+// A program holding the shop keeps BUCHWAND out: it names the holder, ends
+// with the held code and leaves both cash books as they were.
+TEST_F(ConverterTest, AHeldShopIsRefusedWithoutTouchingTheCashBooks) {
+  Spit("CBASE.SDB", OldBooking(1, "a"));
+  Spit("CBASE2.SDB", "neu");
+  platform::ShopLock till;
+  std::string holder;
+  ASSERT_EQ(till.Take("Verkado", holder), platform::ShopLock::Outcome::Taken);
+  int code = -1;
+  try {
+    RunBuchwand();
+  } catch (const ProgramEnd& end) {
+    code = end.code;
+  }
+  EXPECT_EQ(code, platform::kShopHeldExitCode);
+  EXPECT_NE(platform::RowText(2).find("Verkado, Prozess"), std::string::npos) << platform::RowText(2);
+  EXPECT_EQ(Slurp("CBASE.SDB"), OldBooking(1, "a"));
+  EXPECT_EQ(Slurp("CBASE2.SDB"), "neu");
 }
 
 }  // namespace

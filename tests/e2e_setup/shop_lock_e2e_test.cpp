@@ -1,5 +1,5 @@
 // Two programs on one shop directory: while the launcher's chain runs (the
-// till, or setup after Ctrl+F10), a second till or setup ends with code 5,
+// till, or setup after Ctrl+F10), a second till, setup or BUCHWAND ends with code 5,
 // names the holder and leaves every file of the shop as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -74,6 +74,7 @@ TEST_F(ShopLockEndToEnd, ASecondTillOrSetupBesideARunningTillTouchesNothing) {
   ExpectRefused((build_ / "pos" / "Verkado").string(), "verkado-shop, Prozess");
   ExpectRefused((build_ / "setup" / "setup").string(), "verkado-shop, Prozess");
   ExpectRefused((build_ / "tools" / "verkado-shop").string(), "verkado-shop, Prozess");
+  ExpectRefused((build_ / "converter" / "BUCHWAND").string(), "verkado-shop, Prozess");
   // The first till goes on as if nothing had happened.
   Tmux("send-keys F10");
   ASSERT_TRUE(WaitForScreen("till-exit=0", 30));

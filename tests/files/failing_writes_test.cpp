@@ -2,7 +2,9 @@
 // an append is all or nothing, a directory or FIFO is never read, and the
 // run-time error's text reaches the terminal readable.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -89,6 +91,26 @@ TEST(NoFileUnderTheName, OpenReadRefusesDirectoriesAndFifos) {
   EXPECT_FALSE(f.OpenRead("werbung.txt"));
   EXPECT_FALSE(f.OpenRead("setup.key"));
   EXPECT_NE(dos::LastIoCode(), 0);
+}
+
+// Nor for appending or writing anew: a FIFO without a reader would hold the
+// program for good, one with a reader would swallow the lines.
+TEST(NoFileUnderTheName, AppendAndCreateRefuseDirectoriesAndFifos) {
+  TempDir dir;
+  fs::create_directory("SHOPLOG.TXT");
+  ASSERT_EQ(::mkfifo("FEHLER.TXT", 0600), 0);
+  for (const bool withReader : {false, true}) {
+    SCOPED_TRACE(withReader ? "FIFO with a reader" : "FIFO without a reader");
+    const int reader = withReader ? ::open("FEHLER.TXT", O_RDONLY | O_NONBLOCK) : -1;
+    for (const char* name : {"shoplog.txt", "fehler.txt"}) {
+      dos::TextFile f;
+      EXPECT_FALSE(f.OpenAppend(name)) << name;
+      EXPECT_FALSE(f.Create(name)) << name;
+    }
+    if (reader >= 0) ::close(reader);
+  }
+  EXPECT_TRUE(fs::is_directory("SHOPLOG.TXT"));
+  EXPECT_TRUE(fs::is_fifo("FEHLER.TXT"));
 }
 
 // A record file that could not be opened still names itself in the

@@ -59,6 +59,10 @@ std::string DemoJournal(int days) {
         data.emplace_back("b", JoinParts(parts));
         sum += price * qty;
       }
+      if (s == 1) {  // four empties taken back: a deposit line of negative price
+        data.emplace_back("b", JoinParts({std::to_string(booking++), "900", "Pfand", "4", "-0.25", "-1", "16"}));
+        sum -= 1;
+      }
       const double discount = s == 2 ? sum * 0.1 : 0;
       data.emplace_back("summe", AmountText(sum));
       data.emplace_back("rabatt", AmountText(discount));
@@ -265,6 +269,16 @@ TEST(Dsfinvk, DemoExportPassesTheIndependentSumCheck) {
   int discounts = 0;
   for (const Row& l : x.t.at("lines.csv")) discounts += l.at("GV_TYP") == "Rabatt" ? 1 : 0;
   EXPECT_GE(discounts, 40);
+  // Deposits repaid are lines of their own kind, in the closing's business cases.
+  int deposits = 0;
+  for (const Row& l : x.t.at("lines.csv")) {
+    if (l.at("GV_TYP") != "PfandRueckzahlung") continue;
+    ++deposits;
+    EXPECT_EQ(l.at("ARTIKELTEXT"), "Pfand");
+    EXPECT_EQ(l.at("STK_BR"), "-0,13000");  // 0.25 DM in euros, to the cent
+  }
+  EXPECT_EQ(deposits, 40);
+  for (const auto& [closing, sums] : cases) EXPECT_TRUE(sums.contains({"PfandRueckzahlung", "21"})) << closing;
   ASSERT_EQ(x.t.at("references.csv").size(), 14u);
   for (const Row& r : x.t.at("references.csv")) {
     EXPECT_EQ(r.at("REF_TYP"), "Transaktion");

@@ -249,6 +249,7 @@ TEST(JournalVerify, ACancellationWithItsEntryAgrees) {
   const std::string sale = SaleLine({}, book);
   const std::string cancel =
       MakeEntryLine(HeadAfter({}, sale), Event("BELEGSTORNO", {{"bon", "R1"}, {"b", JoinParts({book[0].bookingNumber, "2.5"})}}));
+  EXPECT_EQ(VerifyJournal(sale + cancel, book).findings.at(0).kind, FindingKind::CancellationNotMarked);
   MarkBookingCancelled(book[0]);
   EXPECT_TRUE(VerifyJournal(sale + cancel, book).Agrees());
   EXPECT_EQ(VerifyJournal(sale, book).findings.at(0).kind, FindingKind::CancelledWithoutEntry);

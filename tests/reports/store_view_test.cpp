@@ -3,10 +3,12 @@
 #include <filesystem>
 
 #include "common/filenames.h"
+#include "backup/generations.h"
 #include "common/log.h"
 #include "journal/entry.h"
 #include "journal/journal_file.h"
 #include "report_fixture.h"
+#include "platform/shop_lock.h"
 #include "tests/support/escpos_decoder.h"
 
 namespace verkado::testing {
@@ -235,6 +237,21 @@ TEST_F(DailyCloseTest, TheReportPrintsTheJournalsAnchor) {
   EXPECT_NE(Slurp(printed_).find(anchor), std::string::npos);
 }
 
+// A journal that cannot take the close: the close is printed, and the
+// cashier is told and acknowledges that the journal lacks it.
+TEST_F(DailyCloseTest, AJournalWithoutTheCloseIsShownNotPassedOver) {
+  WriteRecords<CashBookRecord>("CBASE2.SDB", {Booking("Seife", 4.28, 2, 7)});
+  std::filesystem::create_directory("FISKAL.JNL");
+  PushKeys("Jx");
+  DailyClose();
+  EXPECT_TRUE(Logged300());
+  EXPECT_TRUE(RowShows(23, 16, "JOURNAL FISKAL.JNL NICHT BESCHREIBBAR!"));
+  EXPECT_TRUE(RowShows(23, 17, "Der Tagesabschluss fehlt im Journal."));
+  EXPECT_EQ(platform::headless::PendingKeys(), 0u);  // the key was waited for
+  EXPECT_NE(Slurp(dos::ExistingPath(files::kEventLog)).find(";902;FEHLER: Journal FISKAL.JNL nicht beschreibbar;TAGESABSCHLUSS;"),
+            std::string::npos);
+}
+
 TEST_F(DailyCloseTest, NoPrintsNothing) {
   WriteRecords<CashBookRecord>("CBASE2.SDB", {Booking("Seife", 4.28, 2, 7)});
   PushKeys("N");
@@ -262,6 +279,57 @@ TEST_F(DailyCloseTest, PrinterGivenUpIsNotLoggedAsPrinted) {
   DailyClose();
   EXPECT_EQ(StoreLines().size(), 10u);  // the report, a blank line and the journal's anchor
   EXPECT_FALSE(Logged300());
+}
+
+// With a backup folder set, the close writes a checked generation while the
+// till holds the shop's lock; a failed backup is said and logged, never
+// passed as done, and the close itself stands.
+class BackupAtCloseTest : public DailyCloseTest {
+ protected:
+  void SetUp() override {
+    DailyCloseTest::SetUp();
+    std::string holder;
+    ASSERT_EQ(tillLock_.Take("Verkado", holder), platform::ShopLock::Outcome::Taken);
+    WriteRecords<CashBookRecord>("CBASE2.SDB", {Booking("Seife", 4.28, 2, 7)});
+  }
+  static bool Logged(std::string_view text) {
+    return Slurp(dos::ExistingPath(files::kEventLog)).find(text) != std::string::npos;
+  }
+  platform::ShopLock tillLock_;
+};
+
+TEST_F(BackupAtCloseTest, TheCloseWritesACheckedGeneration) {
+  const std::string folder = dir_.path + "/sicherung";
+  Spit("verkado.ini", "tagesabschluss=ein\r\nsicherung=" + folder + "   [Ordner]\r\n");
+  PushKeys("J");
+  DailyClose();
+  EXPECT_TRUE(Logged300());
+  const std::vector<backup::Generation> generations = backup::ListGenerations(folder);
+  ASSERT_EQ(generations.size(), 1u);
+  EXPECT_TRUE(generations[0].whole) << generations[0].state;
+  EXPECT_TRUE(Logged(";301;Sicherung geschrieben;" + generations[0].name));
+  EXPECT_TRUE(RowShows(23, 16, "   Sicherung geschrieben:"));
+}
+
+TEST_F(BackupAtCloseTest, AFailedBackupIsShownAndLoggedNotPassedAsDone) {
+  Spit("kein_ordner", "eine Datei, wo der Ordner sein soll");
+  Spit("verkado.ini", "sicherung=kein_ordner\r\n");
+  PushKeys("Jx");
+  DailyClose();
+  EXPECT_TRUE(Logged300());  // the close stands
+  EXPECT_TRUE(RowShows(23, 16, "SICHERUNG FEHLGESCHLAGEN!"));
+  EXPECT_TRUE(Logged(";904;FEHLER: Sicherung nicht geschrieben;kein_ordner: "));
+  EXPECT_FALSE(Logged(";301;"));
+  EXPECT_EQ(Slurp("kein_ordner"), "eine Datei, wo der Ordner sein soll");
+}
+
+TEST_F(BackupAtCloseTest, WithoutTheSettingNoBackupIsWritten) {
+  Spit("verkado.ini", "tagesabschluss=ein\r\n");
+  PushKeys("J");
+  DailyClose();
+  EXPECT_TRUE(Logged300());
+  EXPECT_FALSE(Logged(";301;"));
+  EXPECT_FALSE(Logged(";904;"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "pos/recovery.h"
 #include "pos/sale_journal.h"
 #include "pos/shutdown.h"
+#include "pos/till_work.h"
 #include "sale_fixture.h"
 #include "tests/support/fault_seam.h"
 #include "tests/support/shop_files.h"
@@ -685,6 +686,54 @@ TEST_F(RecoveryTest, PowerCutAtEveryWriteOfASale) {
         ExpectConsistentShop("power cut at a step");
       });
   EXPECT_GT(steps, 20);
+  EXPECT_EQ(completed, 1);
+  fs::remove_all(clean);
+}
+
+// The power goes at every write of a receipt cancellation (Ctrl+F7): after
+// the next start the receipt is cancelled in journal and cash book alike,
+// each booking marked once, or in neither.
+TEST_F(RecoveryTest, PowerCutAtEveryWriteOfAReceiptCancellation) {
+  ASSERT_TRUE(SellTwoAndCheckOut());
+  const std::vector<CashBookRecord> sold = verkado::testing::ReadRecords<CashBookRecord>("CBASE2.SDB");
+  ASSERT_EQ(sold.size(), 2u);
+  const fs::path clean = dir_.string() + ".clean";
+  fs::remove_all(clean);
+  fs::copy(dir_, clean, fs::copy_options::recursive);
+  int completed = 0;
+  const int steps = faults::CutAtEveryStep(
+      faults::CutKind::DiscardAll, [&] { FreshShop(clean); },
+      [&] {
+        PushKeys(sold[0].receiptNumber + "\rJx");
+        CancelReceipt();
+      },
+      [&](bool done) {
+        completed += done ? 1 : 0;
+        const std::string where = done ? "no cut" : "cut at a step";
+        Restart();
+        PushKeys("x");  // the box of a journal whose end was cut
+        CheckFiscalJournalAtStart();
+        DrainKeys();
+        const std::vector<CashBookRecord> book = verkado::testing::ReadRecords<CashBookRecord>("CBASE2.SDB");
+        ASSERT_EQ(book.size(), sold.size()) << where;
+        size_t marked = 0;
+        for (size_t i = 0; i < book.size(); ++i) {
+          CashBookRecord once = sold[i];
+          MarkBookingCancelled(once);
+          const bool isMarked = book[i].amount == 0 && book[i].text == once.text && book[i].sign == once.sign;
+          EXPECT_TRUE(isMarked || (book[i].amount == sold[i].amount && book[i].text == sold[i].text)) << where;
+          marked += isMarked ? 1 : 0;
+        }
+        EXPECT_TRUE(marked == 0 || marked == book.size()) << where << ": " << marked << " marked";
+        if (done) {
+          EXPECT_EQ(marked, book.size());
+        }
+        const journal::Verification v = journal::VerifyJournal(journal::ReadJournalBytes(), book);
+        EXPECT_TRUE(v.Agrees()) << where << ": first finding kind "
+                                << static_cast<int>(v.findings.empty() ? -1 : static_cast<int>(v.findings[0].kind));
+        EXPECT_EQ(v.cancellations, marked == 0 ? 0 : 1) << where;
+      });
+  EXPECT_GT(steps, 3);
   EXPECT_EQ(completed, 1);
   fs::remove_all(clean);
 }

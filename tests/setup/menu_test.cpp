@@ -1,5 +1,7 @@
 // The setup menu: the bar, the keys, the entries that come and go, the
 // about box and the end.
+#include <filesystem>
+
 #include "platform/console.h"
 #include "platform/files.h"
 #include "tests/setup/setup_fixture.h"
@@ -51,6 +53,30 @@ TEST_F(Menu, LeftFromTheFirstMenuReachesEndeAndEnterEndsAtOnce) {
   Arrow(Left);
   platform::headless::PushKey(Enter);
   EXPECT_EQ(Run(), 0);
+}
+
+// A failure with no message of its own (here: fehler.txt cannot be written
+// when the journal entry of an import fails) is said inside the work window,
+// never on row 25 below setup's frame.
+TEST_F(Menu, AMessageOfLastResortStaysInTheWorkWindow) {
+  namespace fs = std::filesystem;
+  verkado::testing::Spit("improduk.csv", "1;Apfel;7;1,50\r\n");
+  fs::permissions("USRDAT.SDB", fs::perms::owner_read | fs::perms::owner_write);  // nothing to log at start
+  fs::create_directory("FISKAL.JNL");
+  fs::create_directory("fehler.txt");
+  Arrow(Right);
+  platform::headless::PushKey(Enter);
+  platform::headless::PushKey(Enter);  // "=> Artikeldaten  Import "
+  EXPECT_EQ(Run(), -1);                // the success message waits for Esc
+  const std::string message = "Fehlerprotokoll fehler.txt kann nicht geschrieben werden!";
+  int shownOn = 0;
+  for (int y = 1; y <= platform::kScreenHeight; ++y)
+    if (Row(y).find(message) != std::string::npos) shownOn = y;
+  EXPECT_GE(shownOn, 3);
+  EXPECT_LE(shownOn, 23);
+  EXPECT_EQ(Text(2, shownOn, static_cast<int>(message.size())), message);
+  EXPECT_NE(Row(14).find("IMPORT erfolgreich beendet![ESC]"), std::string::npos) << Row(14);  // window row 12
+  EXPECT_EQ(Text(1, 25, 60).find("Fehlerprotokoll"), std::string::npos);
 }
 
 TEST_F(Menu, DownOpensTheListAndMovesTheMark) {

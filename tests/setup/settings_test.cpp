@@ -45,7 +45,7 @@ class Editor : public SetupTest {
 TEST_F(Editor, EscAtOnceWritesTheTwentyFiveKeysInOrder) {
   Spit("verkado.ini", "version=1.0\r\nkasse=ein\r\nlowmwst=07%\r\ndruckerport=COM1\r\nfarbe=b/w\r\n"
                       "bondrucker=escpos\r\nmaximalrabatt=05%\r\nbildschirmschoner=00\r\nlogout=x\r\n"
-                      "bondrucker_breite=32\r\ngeburtstagsmail=3\r\n");
+                      "bondrucker_breite=32\r\ngeburtstagsmail=3\r\nsicherung=/media/usb/sicherung\r\n");
   platform::headless::PushKey(Esc);
   ASSERT_TRUE(Edit());
   const std::vector<std::string> lines = TextLines("verkado.ini");
@@ -55,7 +55,8 @@ TEST_F(Editor, EscAtOnceWritesTheTwentyFiveKeysInOrder) {
       "livesuche=ein", "optimierung=ein", "abschluss=aus", "spiegeldisk=aus", "warenwirtschaft=aus",
       "barcodemodus=aus", "barcodeautoreturn=00", "barcodeautoeinzel=aus", "kundendatenbank=ein",
       "logo=aus", "lowmwst=07%", "highmwst=16%", "schublade=aus", "anschluss=COM2",
-      "tagesabschluss=aus", "geburtstagsmail=3", "kasse=ein", "bondrucker=escpos", "bondrucker_breite=32"};
+      "tagesabschluss=aus", "geburtstagsmail=3", "kasse=ein", "bondrucker=escpos", "bondrucker_breite=32",
+      "sicherung=/media/usb/sicherung"};
   EXPECT_EQ(lines, expected);
   EXPECT_NE(verkado::testing::Slurp(dos::ExistingPath("verkado.ini")).find("=ein\r\n"), std::string::npos);
   EXPECT_FALSE(dos::FileExists("VERKADO.TMP"));

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "common/handover.h"
@@ -83,6 +84,34 @@ TEST_F(SetupTest, WithoutUsersTheOwnerBecomesTheMaster) {
   struct stat st {};
   ASSERT_EQ(stat("USRDAT.SDB", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A directory or a FIFO where setup's optional files belong is no file:
+// setup neither stops nor waits on it, makes the owner, runs to its end and
+// leaves the thing as it found it.
+TEST_F(SetupTest, ADirectoryOrFifoInPlaceOfAnOptionalFileIsSkipped) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"verkado.ini", "shoplog.txt"}) {
+    for (const bool fifo : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (fifo ? " as a FIFO" : " as a directory"));
+      for (const char* old : {"USRDAT.SDB", "verkado.ini", "shoplog.txt"}) fs::remove(old);
+      if (fifo) {
+        ASSERT_EQ(::mkfifo(name, 0600), 0);
+      } else {
+        ASSERT_TRUE(fs::create_directory(name));
+      }
+      Type("Meier");
+      Type("Anna");
+      Type("4711");
+      Type("4711");
+      PushLeave();
+      EXPECT_EQ(Run(), 0);
+      ASSERT_EQ(Users().size(), 1u);
+      EXPECT_EQ(Users()[0].name, "Meier");
+      EXPECT_EQ(fs::status(name).type(), fifo ? fs::file_type::fifo : fs::file_type::directory);
+      fs::remove(name);
+    }
+  }
 }
 
 TEST_F(SetupTest, WrongNameShowsTheErrorInLightRed) {

@@ -66,6 +66,26 @@ TEST(ArticleFields, DefaultsCorrectionsAndOddFields) {
   EXPECT_EQ(r.name, std::string(30, 'N'));
 }
 
+// A price the till could not sell in the largest quantity it takes (the
+// line's total beyond the 6-byte real) is read like any unreadable number,
+// the purchase price (times the stock) as well; the line itself stays.
+TEST(ArticleFields, PricesNoLineCouldHoldReadAsZero) {
+  const struct {
+    const char* amount;
+    double read;
+  } cases[] = {
+      {"1,7e38", 0}, {"-1,7e38", 0}, {"5,2e33", 0}, {"1e39", 0}, {"5e33", 5e33}, {"-5e33", -5e33}, {"12,98", 12.98},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.amount);
+    const ArticleRecord r = Article(std::string("7;Gold;7;") + c.amount + ";3;;;;" + c.amount);
+    EXPECT_EQ(r.number, "7");
+    EXPECT_EQ(r.stock, 3);
+    EXPECT_DOUBLE_EQ(r.price, c.read);
+    EXPECT_DOUBLE_EQ(r.purchasePrice, c.read);
+  }
+}
+
 TEST(CustomerFields, ShortLinesKeepTheBufferOfTheLineBefore) {
   CustomerRecord buffer;
   CustomerFromFields(ParseCsvLine("1001;Herr;Hans;Meier;Weg 1;12345;Ort;1;2;m@x;01.02.1960;5;"

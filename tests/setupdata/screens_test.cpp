@@ -2,6 +2,8 @@
 // exports, the supplier manager, the data check and the advertising editor.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/articles.h"
 #include "common/users.h"
 #include "platform/console.h"
@@ -12,6 +14,7 @@
 #include "journal/entry.h"
 #include "setup/setup.h"
 #include "tests/setupdata/setup_screen_fixture.h"
+#include "tests/support/fault_seam.h"
 
 namespace verkado {
 namespace {
@@ -80,6 +83,40 @@ TEST_F(ImportScreenTest, CustomerQuestionYesImports) {
   const auto got = ReadRecords<CustomerRecord>("KUNDEN.SDB");
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].number, 5);
+}
+
+// The articles are replaced when the journal cannot take the import's entry;
+// the screen says so below the bar, beside the success message.
+TEST_F(ImportScreenTest, AnImportMissingFromTheJournalIsSaid) {
+  Spit("improduk.csv", "1;a;7;1\r\n");
+  std::filesystem::create_directory("FISKAL.JNL");
+  Esc();
+  ArticleImport();
+  EXPECT_EQ(WorkText(25, 12, 32), "IMPORT erfolgreich beendet![ESC]");
+  EXPECT_EQ(WorkText(2, 14, 45), "FEHLER: Journal FISKAL.JNL nicht beschreibbar");
+  EXPECT_EQ(WorkAttr(2, 14) & 0x0f, platform::LightRed);
+  EXPECT_EQ(ReadRecords<ArticleRecord>("ABASE.SDB").size(), 1u);
+  ArticleFile().Close();
+}
+
+// A full disk while the new customer file is written ends setup with the
+// write error, and the old file stays.
+TEST_F(ImportScreenTest, CustomerImportOnAFullDiskEndsWithTheWriteError) {
+  WriteRecords<CustomerRecord>("KUNDEN.SDB", {CustomerRecord{}});
+  const std::string before = Slurp("KUNDEN.SDB");
+  Spit("exkunden.csv", "Nr;\r\n5;Herr\r\n");
+  faults::Start();
+  faults::FillDiskAt(std::string(files::kCustomerScratch), 1, 10);
+  Keys("J");
+  int code = 0;
+  try {
+    CustomerImport();
+  } catch (const dos::IoError& e) {
+    code = e.code;
+  }
+  faults::Stop();
+  EXPECT_EQ(code, dos::DiskWriteError);
+  EXPECT_EQ(Slurp("KUNDEN.SDB"), before);
 }
 
 TEST_F(ImportScreenTest, CustomerImportWithoutCsvBeepsAndKeepsTheFile) {
