@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "common/records.h"
@@ -46,6 +47,11 @@ std::string KeptShopDir(const std::string& name) {
   const auto dir = std::filesystem::temp_directory_path() / ("verkado-bench-" + name);
   std::filesystem::create_directories(dir);
   return dir.string();
+}
+
+bool LargeRunsWanted() {
+  const char* wanted = std::getenv("VERKADO_BENCH_LARGE");
+  return wanted != nullptr && std::string_view(wanted) == "1";
 }
 
 void WriteArticles(const std::string& dir, int64_t count) {

@@ -20,4 +20,8 @@ void WriteCustomers(const std::string& dir, int64_t count);  // "KUNDEN.SDB"
 void WriteBookings(const std::string& dir, int64_t count);   // "CBASE2.SDB", signed by the five users
 void WriteUsers(const std::string& dir);                     // "USRDAT.SDB", five users
 
+// Benchmarks at ten times the usual data run only when VERKADO_BENCH_LARGE=1
+// (by hand: they take minutes and gigabytes); they show whether cost stays linear.
+bool LargeRunsWanted();
+
 }  // namespace benchdata

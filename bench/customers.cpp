@@ -18,11 +18,11 @@ namespace {
 
 constexpr int64_t kRecords = 100000;
 
-// A shop directory with kRecords customers sorted by name, the customer file open.
-std::string MakeShop(const std::string& name) {
+// A shop directory with `records` customers sorted by name, the customer file open.
+std::string MakeShop(const std::string& name, int64_t records = kRecords) {
   verkado::CloseCustomerFile();
   const std::string dir = benchdata::MakeShopDir(name);
-  benchdata::WriteCustomers(dir, kRecords);
+  benchdata::WriteCustomers(dir, records);
   std::filesystem::current_path(dir);
   bool created = false;
   verkado::OpenCustomerFile(created);
@@ -61,9 +61,10 @@ Cost WriteAndFlush(const std::string& dir, size_t bytes) {
 }
 
 // Adds one customer whose name sorts to the front, the middle or the end of a
-// sorted file (argument 0, 1, 2), or to an unsorted file (3: a full sort).
+// sorted file (argument 0, 1, 2), or to an unsorted file (3: a full sort);
+// the second argument is the number of customers.
 void BM_AddCustomer(benchmark::State& state) {
-  const std::string dir = MakeShop("customers-add");
+  const std::string dir = MakeShop("customers-add", state.range(1));
   const char* names[] = {"Adam", "Name150000x", "Zimmer", "Adam"};
   const int64_t where = state.range(0);
   if (where == 3) {  // one record out of place, as an edit leaves it
@@ -98,7 +99,15 @@ void BM_AddCustomer(benchmark::State& state) {
   state.counters["write_flush_cpu_ms"] = flush.cpu / n * 1000;
   state.counters["vs_write_flush"] = addSeconds / flush.wall;
 }
-BENCHMARK(BM_AddCustomer)->DenseRange(0, 3)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddCustomer)
+    ->ArgsProduct({{0, 1, 2, 3}, {kRecords}})
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool largeAdd =
+    benchdata::LargeRunsWanted() && benchmark::RegisterBenchmark("BM_AddCustomer_Large", BM_AddCustomer)
+                                        ->ArgsProduct({{0, 3}, {10 * kRecords}})
+                                        ->Iterations(5)
+                                        ->Unit(benchmark::kMillisecond) != nullptr;
 
 // The number a new customer gets: one scan of the file.
 void BM_NextCustomerNumber(benchmark::State& state) {

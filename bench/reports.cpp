@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,24 +21,24 @@ namespace {
 constexpr int64_t kBookings = 1'000'000;
 constexpr int64_t kArticles = 100'000;
 
-// One shop for all benchmarks, made current; the clock fixed on the day of
-// every booking, so kinds 1 and 2 group the whole cash book and kind 3 lists it.
-const std::string& Shop() {
-  static const std::string dir = [] {
-    std::string d = benchdata::MakeShopDir("reports");
-    benchdata::WriteBookings(d, kBookings);
-    benchdata::WriteArticles(d, kArticles);
-    benchdata::WriteUsers(d);
-    std::filesystem::current_path(d);
-    platform::DateTime day;
-    day.year = 2000;
-    day.month = 7;
-    day.day = 15;
-    day.hour = 18;
-    platform::testclock::Set(day);
-    return d;
-  }();
-  return dir;
+// One shop per size of cash book, made current; the clock fixed on the day
+// of every booking, so kinds 1 and 2 group the whole cash book and kind 3 lists it.
+void UseShop(int64_t bookings) {
+  static std::map<int64_t, std::string> made;
+  std::string& dir = made[bookings];
+  if (dir.empty()) {
+    dir = benchdata::MakeShopDir("reports-" + std::to_string(bookings));
+    benchdata::WriteBookings(dir, bookings);
+    benchdata::WriteArticles(dir, kArticles);
+    benchdata::WriteUsers(dir);
+  }
+  std::filesystem::current_path(dir);
+  platform::DateTime day;
+  day.year = 2000;
+  day.month = 7;
+  day.day = 15;
+  day.hour = 18;
+  platform::testclock::Set(day);
 }
 
 // Seconds to read the named files once (page cache, 1 MiB reads).
@@ -52,8 +53,9 @@ double ReadSeconds(const std::vector<std::string>& files) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The bookings are range(0) when given, else kBookings.
 template <class Run> void Measure(benchmark::State& state, const std::vector<std::string>& inputs, Run run) {
-  Shop();
+  UseShop(state.range(0) > 0 ? state.range(0) : kBookings);
   double seconds = 0, limit = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -65,6 +67,7 @@ template <class Run> void Measure(benchmark::State& state, const std::vector<std
   }
   state.counters["read_ms"] = limit / static_cast<double>(state.iterations()) * 1000;
   state.counters["limit_ratio"] = seconds / limit;
+  state.counters["limit"] = 5;
 }
 
 void BM_MonthlyReport(benchmark::State& state) {
@@ -82,12 +85,24 @@ void BM_StockReport(benchmark::State& state) {
     platform::headless::PushKeys("199\r");
     verkado::LIEFERCheck();
   });
+  state.counters.erase("limit");  // the limit of 5 is the aim of kinds 1 to 3
 }
 
-BENCHMARK(BM_MonthlyReport)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EmployeeReport)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DailyReport)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StockReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthlyReport)->Arg(kBookings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmployeeReport)->Arg(kBookings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DailyReport)->Arg(kBookings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockReport)->Arg(kBookings)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool largeReports = [] {
+  if (!benchdata::LargeRunsWanted()) return false;
+  using Run = void (*)(benchmark::State&);
+  const std::pair<const char*, Run> runs[] = {{"BM_MonthlyReport_Large", BM_MonthlyReport},
+                                              {"BM_EmployeeReport_Large", BM_EmployeeReport},
+                                              {"BM_DailyReport_Large", BM_DailyReport}};
+  for (const auto& [name, run] : runs)
+    benchmark::RegisterBenchmark(name, run)->Arg(10 * kBookings)->Iterations(2)->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace
 

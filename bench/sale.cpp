@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "common/articles.h"
 #include "common/basket.h"
 #include "common/log.h"
+#include "common/record_scan.h"
 #include "common/settings.h"
 #include "common/users.h"
 #include "platform/console.h"
@@ -68,24 +70,108 @@ void MakeShop(const std::string& name, int64_t count) {
   platform::Window(2, 2, 77, 23);
 }
 
+// The disk's part of that limit: the master's bytes written to a new file,
+// flushed, renamed over the old one and the directory flushed, as the
+// promotion must do to survive a crash; false when a step failed.
+bool WriteAndFlushMaster(const std::string& dir, const std::vector<char>& bytes) {
+  const std::string scratch = dir + "/scratch", target = dir + "/master";
+  const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                  ::fsync(fd) == 0 && ::close(fd) == 0 && ::rename(scratch.c_str(), target.c_str()) == 0;
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  const bool synced = dirFd >= 0 && ::fsync(dirFd) == 0;
+  if (dirFd >= 0) ::close(dirFd);
+  return ok && synced;
+}
+
+// Mean seconds of `runs` runs of `step`.
+template <class Step> double MeanSeconds(int runs, Step step) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < runs; ++i) step();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / runs;
+}
+
+// The limit of the checkout: appending what it appends (20 cash-book records
+// of 110 bytes, 20 lines of about 70 bytes to each booking file, one turnover
+// record) to four files and flushing each of them once.
+struct FourFiles {
+  std::vector<int> fds;
+  explicit FourFiles(const std::string& dir) {
+    for (int f = 0; f < 4; ++f)
+      fds.push_back(::open((dir + "/f" + std::to_string(f)).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644));
+  }
+  ~FourFiles() {
+    for (int fd : fds) ::close(fd);
+  }
+  bool AppendAndFlush() const {
+    static const size_t sizes[] = {20 * 110, 20 * 70, 20 * 70, 40};
+    static const std::vector<char> bytes(20 * 110, 'x');
+    bool ok = true;
+    for (int f = 0; f < 4; ++f) ok = ok && ::write(fds[f], bytes.data(), sizes[f]) >= 0 && ::fsync(fds[f]) == 0;
+    return ok;
+  }
+};
+
+// The limit of the search: copying the names a scan would compare (30 bytes
+// per article), best of a few copies, in seconds.
+double CopyNamesSeconds(int64_t count) {
+  std::vector<char> from(static_cast<size_t>(count) * 30, 'A'), to(from.size());
+  double best = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+// One key of the live search that matches nothing, beside copying the names.
+// The limit is 0.1 of the copy at 100,000 articles and 0.02 at 1,000,000.
 void BM_SearchNoMatch(benchmark::State& state) {
   MakeShop("sale-search", state.range(0));
   verkado::session().entry = "Artikel X";  // shares its first letters with every name
-  verkado::SearchArticle(verkado::session().entry);  // loads the in-memory copy
+  verkado::SearchArticle(verkado::session().entry);  // builds the index
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) verkado::SearchArticle(verkado::session().entry);
+  const double perKey = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                        static_cast<double>(state.iterations());
+  const double copy = CopyNamesSeconds(state.range(0));
   state.counters["articles"] = static_cast<double>(state.range(0));
+  state.counters["copy_us"] = copy * 1e6;
+  state.counters["ratio_to_copy"] = perKey / copy;
+  state.counters["limit"] = state.range(0) >= 1000000 ? 0.02 : 0.1;
 }
-BENCHMARK(BM_SearchNoMatch)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchNoMatch)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The limit of the search: copying the names the scan compares (30 bytes per article).
-void BM_CopyNames(benchmark::State& state) {
-  std::vector<char> from(static_cast<size_t>(state.range(0)) * 30, 'A'), to(from.size());
+// Building the index from the open master (as at the till's start) beside
+// reading the master's bytes in the same blocks; the limit is 3.
+void BM_SearchIndexBuild(benchmark::State& state) {
+  MakeShop("sale-index", state.range(0));
+  double build = 0;
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::DoNotOptimize(to.data());
+    state.PauseTiming();
+    verkado::ArticleRecord a = verkado::ReadArticle(0);
+    verkado::WriteArticle(0, a);  // a new generation: the index is stale
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    verkado::PrepareArticleSearch();
+    build += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
+  double read = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    size_t bytes = 0;
+    verkado::ForEachBlock(verkado::ArticleFile(), 0, verkado::ArticleCount(),
+                          [&](int64_t, std::span<const uint8_t> block) { bytes += block.size(); });
+    benchmark::DoNotOptimize(bytes);
+    read = std::min(read, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["read_ms"] = read * 1e3;
+  state.counters["ratio_to_read"] = build / static_cast<double>(state.iterations()) / read;
+  state.counters["limit"] = 3;
 }
-BENCHMARK(BM_CopyNames)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchIndexBuild)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One sold line with optimierung on: the last key's search, Enter, quantity 1
 // without asking, stock written, the article moved from the last place to
@@ -99,6 +185,7 @@ void BM_SoldLineWithPromotion(benchmark::State& state) {
   s.barcodeautoeinzel = true;
   s.rabatt = false;
   s.warenwirtschaft = true;
+  const auto t0 = std::chrono::steady_clock::now();  // the paused set-up is small beside a sold line
   for (auto _ : state) {
     state.PauseTiming();
     verkado::StartBasket();
@@ -116,6 +203,14 @@ void BM_SoldLineWithPromotion(benchmark::State& state) {
     }
   }
   state.counters["articles"] = static_cast<double>(count);
+  const double perLine = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                         static_cast<double>(state.iterations());
+  const std::string dir = benchdata::MakeShopDir("sale-line-limit");
+  const std::vector<char> bytes(static_cast<size_t>(count) * verkado::ArticleRecord::kSize, 'A');
+  const double flush = MeanSeconds(5, [&] { WriteAndFlushMaster(dir, bytes); });
+  state.counters["write_flush_ms"] = flush * 1e3;
+  state.counters["ratio_to_write_flush"] = perLine / flush;
+  state.counters["limit"] = 1.5;
 }
 BENCHMARK(BM_SoldLineWithPromotion)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -166,7 +261,7 @@ void BM_BarcodeBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_BarcodeBurst)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The limit of the sold line: copying the master's bytes once in memory.
+// The memory part of the sold line's limit: copying the master's bytes once.
 void BM_CopyMaster(benchmark::State& state) {
   std::vector<char> from(static_cast<size_t>(state.range(0)) * verkado::ArticleRecord::kSize, 'A'),
       to(from.size());
@@ -177,21 +272,12 @@ void BM_CopyMaster(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyMaster)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The disk's part of that limit: the master's bytes written to a new file,
-// flushed, renamed over the old one and the directory flushed, as the
-// promotion must do to survive a crash.
+// The disk's part of the sold line's limit.
 void BM_WriteAndFlushMaster(benchmark::State& state) {
   const std::string dir = benchdata::MakeShopDir("sale-flush-master");
   const std::vector<char> bytes(static_cast<size_t>(state.range(0)) * verkado::ArticleRecord::kSize, 'A');
-  const std::string scratch = dir + "/scratch", target = dir + "/master";
-  for (auto _ : state) {
-    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-                    ::fsync(fd) == 0 && ::close(fd) == 0 && ::rename(scratch.c_str(), target.c_str()) == 0;
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (!ok || dirFd < 0 || ::fsync(dirFd) != 0) state.SkipWithError("write");
-    if (dirFd >= 0) ::close(dirFd);
-  }
+  for (auto _ : state)
+    if (!WriteAndFlushMaster(dir, bytes)) state.SkipWithError("write");
 }
 BENCHMARK(BM_WriteAndFlushMaster)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -256,25 +342,18 @@ void BM_Checkout20Lines(benchmark::State& state) {
   // The checkout without its journal entry is the checkout less that share.
   state.counters["journal_ms"] = 1000 * journal / static_cast<double>(state.iterations());
   state.counters["ratio_to_no_journal"] = checkout / (checkout - journal);
+  const FourFiles files(benchdata::MakeShopDir("sale-checkout-limit"));
+  const double appends = MeanSeconds(20, [&] { files.AppendAndFlush(); });
+  state.counters["appends_ms"] = appends * 1e3;
+  state.counters["ratio_to_appends"] = checkout / static_cast<double>(state.iterations()) / appends;
+  state.counters["limit"] = 2;
 }
 BENCHMARK(BM_Checkout20Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The limit of the checkout: appending what it appends (20 cash-book records
-// of 110 bytes, 20 lines of about 70 bytes to each booking file, one turnover
-// record) to four files and flushing each of them once.
 void BM_AppendAndFlushFourFiles(benchmark::State& state) {
-  const std::string dir = benchdata::MakeShopDir("sale-flush");
-  const size_t sizes[] = {20 * 110, 20 * 70, 20 * 70, 40};
-  std::vector<int> fds;
-  for (int f = 0; f < 4; ++f)
-    fds.push_back(::open((dir + "/f" + std::to_string(f)).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644));
-  const std::vector<char> bytes(20 * 110, 'x');
-  for (auto _ : state) {
-    for (int f = 0; f < 4; ++f) {
-      if (::write(fds[f], bytes.data(), sizes[f]) < 0 || ::fsync(fds[f]) != 0) state.SkipWithError("write");
-    }
-  }
-  for (int fd : fds) ::close(fd);
+  const FourFiles files(benchdata::MakeShopDir("sale-flush"));
+  for (auto _ : state)
+    if (!files.AppendAndFlush()) state.SkipWithError("write");
 }
 BENCHMARK(BM_AppendAndFlushFourFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 

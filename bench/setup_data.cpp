@@ -124,6 +124,12 @@ void BM_ExportCashBook(benchmark::State& state) {
   state.counters["ratio_to_limit"] = perRun / limit;
 }
 BENCHMARK(BM_ExportCashBook)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+[[maybe_unused]] const bool largeExport =
+    benchdata::LargeRunsWanted() && benchmark::RegisterBenchmark("BM_ExportCashBook_Large", BM_ExportCashBook)
+                                        ->Arg(10000000)
+                                        ->Iterations(1)
+                                        ->Unit(benchmark::kMillisecond)
+                                        ->UseRealTime() != nullptr;
 
 }  // namespace
 

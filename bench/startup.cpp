@@ -58,7 +58,7 @@ double BareFileSeconds() {
 
 void BM_StartupToLoginScreen(benchmark::State& state) {
   const std::string dir = benchdata::MakeShopDir("startup");
-  benchdata::WriteArticles(dir, 1000);
+  benchdata::WriteArticles(dir, state.range(0));
   InDir in(dir);
   PrepareShop();
   double total = 0;
@@ -77,8 +77,11 @@ void BM_StartupToLoginScreen(benchmark::State& state) {
   const double perRun = total / static_cast<double>(state.iterations());
   state.counters["files_ms"] = BareFileSeconds() * 1e3;
   state.counters["ratio_to_files"] = perRun / (state.counters["files_ms"] / 1e3);
+  state.counters["articles"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_StartupToLoginScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+// With a million articles the live search's index is built before the
+// login screen; the limit there is 3 times reading the files.
+BENCHMARK(BM_StartupToLoginScreen)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

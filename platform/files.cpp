@@ -266,6 +266,13 @@ int LastIoCode() { return lastIoCode; }
 std::string ExistingPath(std::string_view name) { return Resolve(name, false); }
 std::string PathForCreate(std::string_view name) { return Resolve(name, true); }
 
+FileStamp StampOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {};
+  return FileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), st.st_size,
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 bool FileExists(std::string_view name) {
   const std::string p = ExistingPath(name);
   struct stat st {};

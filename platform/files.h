@@ -38,6 +38,14 @@ int LastIoCode();
 std::string ExistingPath(std::string_view name);  // "" when nothing matches
 std::string PathForCreate(std::string_view name);  // the existing entry, else the name upper-cased
 
+// What a reader keeping a copy of a file compares to see whether it changed
+// since: its identity, size and modification time (all zero when missing).
+struct FileStamp {
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0, modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::string& path);  // the path as it stands, links followed
 bool FileExists(std::string_view name);   // a regular file (links followed)
 bool IsDirectory(std::string_view name);  // a directory itself, not a link to one
 int64_t FileSize(std::string_view name);  // -1 when missing

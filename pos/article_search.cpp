@@ -1,5 +1,5 @@
 // Article entry: the live search on the entry line, Enter on it, and the
-// in-memory copy of the article master that keeps every keystroke fast.
+// index over the article master that keeps every keystroke fast.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,7 +11,9 @@
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/process_state.h"
+#include "pos/article_index.h"
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/session.h"
@@ -27,18 +29,16 @@ constexpr size_t kNameOffset = FieldOffset<ArticleRecord>("name");
 constexpr int kEntryColumn = 23;
 constexpr int kLastEntryColumn = 76;
 
-// Numbers and upper-cased names in fixed slots, plus their first bytes in a
-// separate array so a scan can skip with memchr. A first byte of 0 stands for
-// an empty text, which no typed key (codes above 31) starts with. The copy is
-// current while the master's generation is the one it was taken at.
+// The index over the master and what it was taken from: the master's
+// generation (every write through common/articles moves it on), its path and
+// count, and the file's stamp, which also shows writes by another program
+// (setup's imports and edits) and a file replaced under its name.
 struct ArticleCache {
   bool valid = false;
   uint64_t generation = 0;
   std::string path;
-  std::vector<uint8_t> numberLength, nameLength;
-  std::vector<char> numbers, names;
-  std::vector<char> numberFirst, nameFirst;
-  size_t count = 0;
+  dos::FileStamp stamp;
+  ArticleIndex index;
 };
 
 ArticleCache& cache() {
@@ -46,74 +46,57 @@ ArticleCache& cache() {
   return c;
 }
 [[maybe_unused]] const bool registered =
-    platform::RegisterProcessState("article search copy", [] { cache() = ArticleCache{}; });
+    platform::RegisterProcessState("article search index", [] { cache() = ArticleCache{}; });
 
-void StoreEntry(ArticleCache& c, size_t i, const uint8_t* record) {
-  const uint8_t numberLength = std::min<uint8_t>(record[kNumberOffset], kNumberWidth);
-  const uint8_t nameLength = std::min<uint8_t>(record[kNameOffset], kNameWidth);
-  c.numberLength[i] = numberLength;
-  c.nameLength[i] = nameLength;
-  char* number = &c.numbers[i * kNumberWidth];
-  std::memcpy(number, record + kNumberOffset + 1, kNumberWidth);
-  char* name = &c.names[i * kNameWidth];
-  for (int k = 0; k < kNameWidth; ++k) {
+void StoreKeys(ArticleIndex& index, size_t id, const uint8_t* record) {
+  const size_t numberLength = std::min<size_t>(record[kNumberOffset], kNumberWidth);
+  const size_t nameLength = std::min<size_t>(record[kNameOffset], kNameWidth);
+  SetKey(index.numbers, id, reinterpret_cast<const char*>(record + kNumberOffset + 1), numberLength);
+  char name[kNameWidth];
+  for (size_t k = 0; k < nameLength; ++k) {
     const char ch = static_cast<char>(record[kNameOffset + 1 + k]);
     name[k] = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
   }
-  c.numberFirst[i] = numberLength ? number[0] : '\0';
-  c.nameFirst[i] = nameLength ? name[0] : '\0';
+  SetKey(index.names, id, name, nameLength);
 }
 
 void LoadCache(ArticleCache& c) {
   dos::RecordFile& file = ArticleFile();
+  c.valid = false;
   c.generation = ArticleGeneration();
   c.path = file.Path();
-  c.count = file.IsOpen() ? static_cast<size_t>(file.Count()) : 0;
-  c.numberLength.assign(c.count, 0);
-  c.nameLength.assign(c.count, 0);
-  c.numbers.assign(c.count * kNumberWidth, '\0');
-  c.names.assign(c.count * kNameWidth, '\0');
-  c.numberFirst.assign(c.count, '\0');
-  c.nameFirst.assign(c.count, '\0');
-  ForEachRecord(file, 0, static_cast<int64_t>(c.count), [&](int64_t index, Bytes record) {
-    StoreEntry(c, static_cast<size_t>(index), record.data());
+  c.stamp = dos::StampOf(c.path);
+  ArticleIndex& index = c.index;
+  index.count = file.IsOpen() ? static_cast<size_t>(file.Count()) : 0;
+  StartKeys(index.numbers, kNumberWidth, index.count);
+  StartKeys(index.names, kNameWidth, index.count);
+  ForEachRecord(file, 0, static_cast<int64_t>(index.count), [&](int64_t id, Bytes record) {
+    StoreKeys(index, static_cast<size_t>(id), record.data());
   });
+  FinishIndex(index);
   c.valid = true;
 }
 
-// Every write to the master goes through common/articles and moves its
-// generation on. The path and count also catch a file opened past it.
+// The stamp holds the size, so it also stands for the record count: one
+// system call per key.
 bool IsCurrent(const ArticleCache& c) {
   const dos::RecordFile& file = ArticleFile();
   return c.valid && c.generation == ArticleGeneration() && file.IsOpen() && c.path == file.Path() &&
-         static_cast<int64_t>(c.count) == file.Count();
+         c.stamp == dos::StampOf(c.path);
 }
 
+// A master replaced under its name by another program is opened again, so
+// that the search and the records read after it come from the same file.
 ArticleCache& CurrentCache() {
   ArticleCache& c = cache();
-  if (!IsCurrent(c)) LoadCache(c);
-  return c;
-}
-
-long FirstMatch(const ArticleCache& c, std::string_view key, bool byNumber) {
-  if (c.count == 0) return -1;
-  if (key.empty()) return 0;
-  const size_t width = byNumber ? kNumberWidth : kNameWidth;
-  if (key.size() > width) return -1;
-  const std::vector<char>& firsts = byNumber ? c.numberFirst : c.nameFirst;
-  const std::vector<uint8_t>& lengths = byNumber ? c.numberLength : c.nameLength;
-  const char* texts = byNumber ? c.numbers.data() : c.names.data();
-  const char* begin = firsts.data();
-  const char* end = begin + c.count;
-  for (const char* p = begin; p < end;) {
-    p = static_cast<const char*>(std::memchr(p, key[0], static_cast<size_t>(end - p)));
-    if (!p) break;
-    const size_t i = static_cast<size_t>(p - begin);
-    if (lengths[i] >= key.size() && std::memcmp(texts + i * width, key.data(), key.size()) == 0)
-      return static_cast<long>(i);
-    ++p;
+  if (IsCurrent(c)) return c;
+  const dos::RecordFile& file = ArticleFile();
+  if (c.valid && file.IsOpen() && c.path == file.Path()) {
+    const dos::FileStamp now = dos::StampOf(c.path);
+    if (now.inode != c.stamp.inode || now.device != c.stamp.device) OpenArticleFile();
   }
-  return -1;
+  LoadCache(c);
+  return c;
 }
 
 void MessageRow(int textColour) {
@@ -178,9 +161,12 @@ void ShowNotFound(bool byNumber) {
 }  // namespace
 
 long SearchArticleIndex(std::string_view key, bool byNumber) {
-  if (byNumber) return FirstMatch(CurrentCache(), key, true);
-  return FirstMatch(CurrentCache(), UpperText(key), false);
+  const ArticleCache& c = CurrentCache();
+  if (byNumber) return FirstMatch(c.index, c.index.numbers, key);
+  return FirstMatch(c.index, c.index.names, UpperText(key));
 }
+
+void PrepareArticleSearch() { CurrentCache(); }
 
 uint64_t CurrentArticleGeneration() {
   CurrentCache();
@@ -189,28 +175,21 @@ uint64_t CurrentArticleGeneration() {
 
 void NoteArticleWritten(uint64_t before) {
   ArticleCache& c = cache();
-  if (c.valid && c.generation == before) c.generation = ArticleGeneration();
+  if (!c.valid || c.generation != before) return;
+  c.generation = ArticleGeneration();
+  c.stamp = dos::StampOf(c.path);
 }
 
 void NoteArticlePromoted(int index, uint64_t before) {
   ArticleCache& c = cache();
   if (ArticleGeneration() == before) return;  // nothing moved
-  if (!c.valid || c.generation != before || index <= 0 || static_cast<size_t>(index) >= c.count) {
+  if (!c.valid || c.generation != before || index <= 0 || static_cast<size_t>(index) >= c.index.count ||
+      !Promote(c.index, static_cast<size_t>(index))) {
     c.valid = false;
     return;
   }
-  const size_t i = static_cast<size_t>(index);
-  auto toFront = [i](auto& v, size_t width) {
-    std::rotate(v.begin(), v.begin() + static_cast<long>(i * width),
-                v.begin() + static_cast<long>((i + 1) * width));
-  };
-  toFront(c.numberLength, 1);
-  toFront(c.nameLength, 1);
-  toFront(c.numbers, kNumberWidth);
-  toFront(c.names, kNameWidth);
-  toFront(c.numberFirst, 1);
-  toFront(c.nameFirst, 1);
   c.path = ArticleFile().Path();
+  c.stamp = dos::StampOf(c.path);
   c.generation = ArticleGeneration();
 }
 

@@ -55,13 +55,14 @@ using CustomerSearchHook = void (*)(const std::string& number);
 void SetCustomerSearch(CustomerSearchHook hook);
 
 
-// The article master kept in memory for the live search; it follows the
-// master's generation (common/articles). The sale's own writes tell it what
+// The live search's index over the article master; it follows the master's
+// generation (common/articles) and the file's stamp. The sale's own writes tell it what
 // they changed so that it need not be read again: take the generation with
 // CurrentArticleGeneration() just before the write, then report it.
 uint64_t CurrentArticleGeneration();  // brings the copy up to date first
 void NoteArticleWritten(uint64_t before);  // in-place writes that keep number and name
 void NoteArticlePromoted(int index, uint64_t before);  // after PromoteArticle(index)
 long SearchArticleIndex(std::string_view key, bool byNumber);  // first match or -1
+void PrepareArticleSearch();  // builds the index now (at start), not at the first key
 
 }  // namespace verkado

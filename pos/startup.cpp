@@ -21,6 +21,7 @@
 #include "pos/main_loop.h"
 #include "pos/main_screen.h"
 #include "pos/recovery.h"
+#include "pos/sale.h"
 #include "pos/sale_journal.h"
 #include "pos/session.h"
 
@@ -121,6 +122,7 @@ void RunTill(std::span<const std::string> args) {
   CheckFiscalJournalAtStart();
   RemoveScratchLeftovers();
   StartStockJournal();
+  PrepareArticleSearch();  // the first key of the first sale finds it ready
   RepeatLogin();
   DrawMainScreen();
   ShowAmountLarge(0);

@@ -1,6 +1,7 @@
 // The report generator: the cash book copied to "Cbase.rpt" and turned into
 // the monthly, per-employee, daily and working-time reports of the store.
-#include <deque>
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,9 +14,9 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/large_memory.h"
 #include "reports/record_bytes.h"
 #include "reports/reports.h"
-#include "reports/text_index.h"
 #include "reports/text_parts.h"
 
 namespace verkado {
@@ -54,14 +55,26 @@ class Document {
 // Copies the cash book into "Cbase.rpt" block by block and hands every
 // booking to `each` in file order. The report works on exactly these bytes;
 // a copy that cannot be created only leaves the work file out.
-template <class Each> void CopyAndScan(dos::RecordFile& cash, Each each) {
+// `ahead` sees each booking a few bookings before `each` does, so that the
+// memory `each` will need can be fetched meanwhile.
+template <class Each, class Ahead>
+void CopyAndScan(dos::RecordFile& cash, Each each, Ahead ahead) {
+  constexpr size_t kAhead = 8 * CashBookRecord::kSize;
   dos::RecordFile copy;
   const bool copying = copy.CreateNew(files::kCashBookReport, CashBookRecord::kSize, 0644);
   ForEachBlock(cash, 0, cash.Count(), [&](int64_t, Bytes block) {
     if (copying) copy.AppendBlock(block);
-    for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) each(BookingBytes{block.data() + at});
+    for (size_t at = 0; at < std::min(kAhead, block.size()); at += CashBookRecord::kSize)
+      ahead(BookingBytes{block.data() + at});
+    for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
+      if (at + kAhead < block.size()) ahead(BookingBytes{block.data() + at + kAhead});
+      each(BookingBytes{block.data() + at});
+    }
   });
   if (copying) copy.Close();
+}
+template <class Each> void CopyAndScan(dos::RecordFile& cash, Each each) {
+  CopyAndScan(cash, each, [](const BookingBytes&) {});
 }
 
 bool InMonth(std::string_view date, std::string_view month) { return TextPart(date, 3, 7) == month; }
@@ -82,29 +95,47 @@ std::string ReportMonth(dos::RecordFile& cash) {
 // The products of kinds 1 and 2 in the order of each text's first booking.
 // A booking that joins an earlier product counts as emptied, as the grouping
 // over the copy empties its text: it starts nothing and joins nothing after.
-// Found through a table keyed by text rather than a search per booking.
+// The products themselves form an open-addressing table, each one's text
+// beside its sums in one cache line, so a booking touches one line of it.
 class Grouping {
  public:
   enum Outcome { Started, Joined, Skipped };
   Outcome Add(const BookingBytes& b) {
-    if (b.Text().empty()) return Skipped;
-    const int64_t found = byText_.Find(b.Text());
-    if (found == TextIndex::kMissing) {
-      products_.push_back({std::string(b.Text()), b.Amount(), b.Quantity(), b.VatRate()});
-      byText_.Insert(products_.back().text);  // numbered like products_
-      return Started;
+    const std::string_view text = b.Text();
+    if (text.empty()) return Skipped;
+    if ((order_.size() + 1) * 2 > slots_.size()) Grow();
+    const uint64_t hash = HashText(text);
+    for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Product& p = slots_[i];
+      if (p.length == 0) {
+        p.hash = hash;
+        p.length = static_cast<uint8_t>(text.size());
+        std::memcpy(p.text, text.data(), text.size());
+        p.gross = b.Amount();
+        p.quantity = b.Quantity();
+        p.vatRate = b.VatRate();
+        order_.push_back(static_cast<uint32_t>(i));
+        return Started;
+      }
+      if (p.hash == hash && p.Text() == text) {
+        p.gross += b.Amount();
+        p.quantity += b.Quantity();
+        return Joined;
+      }
     }
-    Product& p = products_[static_cast<size_t>(found)];
-    p.gross += b.Amount();
-    p.quantity += b.Quantity();
-    return Joined;
+  }
+  // Asks for the slot a booking's text starts at, ahead of its Add.
+  void Prefetch(const BookingBytes& b) const {
+    const std::string_view text = b.Text();
+    if (!slots_.empty() && !text.empty()) __builtin_prefetch(&slots_[HashText(text) & (slots_.size() - 1)]);
   }
   // Product lines, then the underscore, "SUMMEN" and blank lines.
   ReportTotals Write(const std::string& currency, Document& doc) const {
     ReportTotals totals;
-    for (const Product& p : products_) {
+    for (const uint32_t i : order_) {
+      const Product& p = slots_[i];
       const double net = AddToTotals(totals, p.gross, p.vatRate);
-      doc.Add(p.text + "  " + ReportQuantityText(static_cast<int32_t>(p.quantity)) + "x         " +
+      doc.Add(std::string(p.Text()) + "  " + ReportQuantityText(static_cast<int32_t>(p.quantity)) + "x         " +
               ReportAmountText(net, currency) + "  " + ReportAmountText(p.gross, currency));
     }
     doc.Add(kUnderscores);
@@ -114,14 +145,43 @@ class Grouping {
   }
 
  private:
-  struct Product {
-    std::string text;
+  // A booking's text is at most 30 bytes (its field's size); length 0 marks
+  // a free slot, as empty texts are never grouped.
+  struct alignas(64) Product {
+    uint64_t hash = 0;
     double gross = 0;
     int64_t quantity = 0;
     int16_t vatRate = 0;
+    uint8_t length = 0;
+    char text[30] = {};
+    std::string_view Text() const { return {text, length}; }
   };
-  std::deque<Product> products_;  // stable addresses for the table's keys
-  TextIndex byText_;
+  static uint64_t HashText(std::string_view text) {
+    uint64_t words[4] = {};
+    std::memcpy(words, text.data(), std::min<size_t>(text.size(), sizeof words));
+    uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
+    for (const uint64_t w : words) {
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    return h;
+  }
+  // Twice the slots; the products keep their order of first booking.
+  void Grow() {
+    platform::LargeVector<Product> old(slots_.empty() ? 64 : slots_.size() * 2);
+    old.swap(slots_);
+    std::vector<uint32_t> order;
+    order.reserve(order_.size());
+    for (const uint32_t from : order_) {
+      size_t i = old[from].hash & (slots_.size() - 1);
+      while (slots_[i].length != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = old[from];
+      order.push_back(static_cast<uint32_t>(i));
+    }
+    order_.swap(order);
+  }
+  platform::LargeVector<Product> slots_;  // huge pages: few TLB misses on a large table
+  std::vector<uint32_t> order_;
 };
 
 void VatLine(const ReportTotals& totals, const std::string& currency, Document& doc) {
@@ -133,9 +193,11 @@ void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const s
   Document doc;
   for (const std::string& title : {kMonthTitle + month, std::string(" "), kProductHeader}) doc.Add(title);
   Grouping products;
-  CopyAndScan(cash, [&](const BookingBytes& b) {
-    if (InMonth(b.Date(), month)) products.Add(b);
-  });
+  CopyAndScan(
+      cash, [&](const BookingBytes& b) {
+        if (InMonth(b.Date(), month)) products.Add(b);
+      },
+      [&](const BookingBytes& b) { products.Prefetch(b); });
   VatLine(products.Write(currency, doc), currency, doc);
 }
 
@@ -202,13 +264,19 @@ void EmployeeReportLines(dos::RecordFile& cash, const std::string& month, const 
     bySign[signs.back()].push_back(u);
   }
   std::vector<Grouping> groupings(users.size());
-  CopyAndScan(cash, [&](const BookingBytes& b) {
-    if (!InMonth(b.Date(), month)) return;
-    const auto it = bySign.find(b.Sign());
-    if (it == bySign.end()) return;
-    for (const size_t u : it->second)
-      if (groupings[u].Add(b) != Grouping::Started) break;
-  });
+  CopyAndScan(
+      cash,
+      [&](const BookingBytes& b) {
+        if (!InMonth(b.Date(), month)) return;
+        const auto it = bySign.find(b.Sign());
+        if (it == bySign.end()) return;
+        for (const size_t u : it->second)
+          if (groupings[u].Add(b) != Grouping::Started) break;
+      },
+      [&](const BookingBytes& b) {
+        const auto it = bySign.find(b.Sign());
+        if (it != bySign.end()) groupings[it->second.front()].Prefetch(b);
+      });
   for (size_t u = 0; u < users.size(); ++u) {
     doc.Add(UserLine(users[u]));
     doc.Add(kProductHeader);

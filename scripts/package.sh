@@ -67,6 +67,8 @@ done
 cp tools/linux-console-ctrl-fkeys.map "$share/verkado/"
 ( cd "$work" && "$lib/prepare-shop" laden >/dev/null && cp laden/HILFE.TXT "$share/verkado/" )
 gzip -9nc README.md >"$share/doc/verkado/README.md.gz"
+# The journal shipping as a service, one instance per shop directory.
+install -D -m 0644 scripts/systemd/verkado-sync@.service "$root/lib/systemd/system/verkado-sync@.service"
 cat >"$share/doc/verkado/copyright" <<COPY
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: verkado

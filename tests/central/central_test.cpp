@@ -1,0 +1,362 @@
+// The central database against a real PostgreSQL server: the schema, the
+// journal shipped once whatever fails in between, refusals that say why,
+// the owner's reports and central prices reaching the shops.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "central/master.h"
+#include "central/schema.h"
+#include "platform/shop_lock.h"
+#include "tests/central/central_fixture.h"
+#include "tests/support/fault_seam.h"
+
+namespace verkado::testing {
+namespace {
+
+// n sales of one to three lines.
+void SellMany(const Shop& shop, int n, int from = 1) {
+  for (int i = from; i < from + n; ++i) {
+    std::vector<Item> items{{"A" + std::to_string(i % 5), 1.5 + i % 7, 1 + i % 3, 1}};
+    if (i % 2) items.push_back({"B1", 0.99, 2, 2});
+    if (i % 3 == 0) items.push_back({"", 10, 1, 1});  // a line without an article
+    Sell(shop, std::to_string(1000 + i), items);
+  }
+}
+
+TEST_F(CentralTest, MigrationsApplyOnceAndRecordTheirVersion) {
+  std::vector<std::string> applied;
+  std::string error;
+  ASSERT_TRUE(central::Migrate(conn_.get(), applied, error)) << error;
+  EXPECT_TRUE(applied.empty());
+  EXPECT_EQ(central::SchemaVersion(conn_.get()), central::Migrations().back().version);
+  EXPECT_EQ(Value("SELECT count(*) FROM schema_version"), std::to_string(central::Migrations().size()));
+  const Outcome again = Central("migrate");
+  EXPECT_EQ(again.code, 0) << again.output;
+  EXPECT_EQ(again.output.find("applied"), std::string::npos) << again.output;
+}
+
+TEST_F(CentralTest, TheSameJournalShippedTwiceIsHeldOnceWithItsRows) {
+  Shop shop("K1");
+  SellMany(shop, 12);
+  const std::vector<CashBookRecord> book = ReadRecords<CashBookRecord>(shop.path + "/" + std::string(files::kCashBook));
+  ASSERT_GT(book.size(), 3u);
+  const CashBookRecord& cancelled = book[3];
+  {
+    InShop in(shop);
+    ASSERT_TRUE(journal::AppendEntry(journal::NewEntry(
+        "BELEGSTORNO", "Anna",
+        {{"bon", cancelled.receiptNumber},
+         {"b", journal::JoinParts({cancelled.bookingNumber, journal::AmountText(cancelled.amount)})}})));
+    ASSERT_TRUE(journal::AppendEntry(journal::NewEntry(
+        "WARENEINGANG", "Anna", {{"artnr", "B1"}, {"text", "B"}, {"menge", "50"}, {"bestand", "60"}})));
+    ASSERT_TRUE(journal::AppendEntry(
+        journal::NewEntry("TAGESABSCHLUSS", "Anna", {{"datum", "16.12.2026"}, {"anzahl", "3"}, {"summe", "7"}})));
+  }
+  const int entries = JournalEntries(shop);
+  for (int round = 0; round < 2; ++round) {
+    const Outcome r = SyncOnce(shop);
+    ASSERT_EQ(r.code, 0) << r.output;
+    ExpectExactlyOnce("K1", entries);
+  }
+  EXPECT_EQ(Value("SELECT count(*) FROM receipts"), "12");
+  EXPECT_EQ(Value("SELECT count(*) FROM payments"), "12");
+  EXPECT_EQ(Value("SELECT count(*) FROM receipt_lines"), std::to_string(book.size()));
+  EXPECT_EQ(Value("SELECT count(*) || ' ' || sum(amount)::float8 FROM cancellations"),
+            "1 " + journal::AmountText(cancelled.amount));
+  EXPECT_EQ(Value("SELECT bookings || ' ' || total FROM daily_closes"), "3 7.00");
+  // Sold B1 six times two pieces before the receipt of 50 that left 60.
+  EXPECT_EQ(Value("SELECT stock FROM stock WHERE artnr = 'B1'"), "60");
+  EXPECT_EQ(CentreCents("K1"), CashBookCents(shop) - std::llround(cancelled.amount * 100));
+  EXPECT_NE(Slurp(shop.path + "/VSYNC.STA").find("confirmed=" + std::to_string(entries)), std::string::npos);
+}
+
+TEST_F(CentralTest, SyncSaysWhatIsWrongWithItsExitCode) {
+  Shop shop("K1");
+  SellMany(shop, 1);
+  const std::string sync = Program("verkado-sync");
+  const std::string noServer = "VERKADO_CENTRAL=" + Quoted("host=" + shop.path + " port=1 dbname=x connect_timeout=2") + " ";
+  struct Case {
+    std::string line;
+    int code;
+    const char* says;
+  } cases[] = {
+      {Env() + sync + " --once", 1, "usage: verkado-sync"},
+      {Env() + sync + " --once --interval 0 " + Quoted(shop.path), 1, "usage: verkado-sync"},
+      {Env() + sync + " --once " + Quoted(shop.path + "/none"), 1, "shop directory"},
+      {noServer + sync + " --once " + Quoted(shop.path), 2, "server not reachable"},
+      {Env() + sync + " --help", 0, "VERKADO_CENTRAL"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = RunShell(c.line);
+    EXPECT_EQ(r.code, c.code) << c.line << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.line << "\n" << r.output;
+  }
+  EXPECT_EQ(Value("SELECT count(*) FROM entries"), "0");
+}
+
+// Something dies in the middle of shipping a journal in small batches, again
+// and again a little later, until a run gets through; the centre then holds
+// every entry once.
+struct Fault {
+  const char* name;
+  bool killServer;  // else the sync program is killed
+};
+class CentralFault : public CentralTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(CentralFault, AfterTheRerunEveryEntryIsHeldOnce) {
+  Shop shop("K7");
+  SellMany(shop, 300);
+  const int entries = JournalEntries(shop);
+  bool interrupted = false;  // a fault hit after some batches were taken
+  // Each delay a quarter longer: fine enough to land between batches however
+  // fast or loaded the machine is, few enough rounds to reach a whole run.
+  for (int delayMs = 5; delayMs < 8000; delayMs = delayMs * 5 / 4 + 2) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv(central::kConnEnv, conninfo_.c_str(), 1);
+      const std::string program = Program("verkado-sync");
+      if (freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
+      execl(program.c_str(), program.c_str(), "--once", "--batch", "10", shop.path.c_str(), nullptr);
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    if (GetParam().killServer) {
+      Cluster().Stop("immediate");
+      waitpid(pid, nullptr, 0);
+      ASSERT_TRUE(Cluster().Start()) << Cluster().Log();
+    } else {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    const int held = std::stoi("0" + Value("SELECT count(*) FROM entries"));
+    ASSERT_EQ(Value("SELECT count(*) = coalesce(max(seq), 0) FROM entries"), "t");
+    if (held == entries) break;
+    interrupted = interrupted || held > 0;
+  }
+  EXPECT_TRUE(interrupted) << "no fault came between two batches";
+  const Outcome r = SyncOnce(shop);
+  ASSERT_EQ(r.code, 0) << r.output;
+  ExpectExactlyOnce("K7", entries);
+  EXPECT_EQ(CentreCents("K7"), CashBookCents(shop));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CentralFault,
+                         ::testing::Values(Fault{"SyncKilled", false}, Fault{"ServerKilled", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(CentralTest, TwoTillsSellWhileTheServerIsAwayAndACentralPriceReachesBoth) {
+  Shop a("K1"), b("K2");
+  for (const Shop* s : {&a, &b}) {
+    InShop in(*s);
+    ArticleRecord art;
+    art.number = "A1";
+    art.name = "Apfel";
+    art.price = 2;
+    art.stock = 10;
+    WriteRecords<ArticleRecord>(files::kArticles, {art});
+  }
+  SellMany(a, 3);
+  StartDaemon(a);
+  StartDaemon(b);
+  ASSERT_TRUE(WaitForEntries("K1", JournalEntries(a)));
+  Cluster().Stop("immediate");
+  SellMany(a, 20, 100);
+  SellMany(b, 25, 200);
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the syncs meet a dead server
+  ASSERT_TRUE(Cluster().Start()) << Cluster().Log();
+  ASSERT_TRUE(WaitForEntries("K1", JournalEntries(a))) << Slurp(a.path + "/sync.log");
+  ASSERT_TRUE(WaitForEntries("K2", JournalEntries(b))) << Slurp(b.path + "/sync.log");
+  ExpectExactlyOnce("K1", JournalEntries(a));
+  ExpectExactlyOnce("K2", JournalEntries(b));
+  EXPECT_EQ(Value("SELECT count(*) FROM receipts WHERE till = 'K1'"), "23");
+  EXPECT_EQ(Value("SELECT count(*) FROM receipts WHERE till = 'K2'"), "25");
+  EXPECT_EQ(CentreCents("K1"), CashBookCents(a));
+  EXPECT_EQ(CentreCents("K2"), CashBookCents(b));
+
+  const Outcome price = Central("price A1 2.49 Apfel");
+  ASSERT_EQ(price.code, 0) << price.output;
+  for (const Shop* s : {&a, &b}) {
+    bool reached = false;
+    for (int i = 0; i < 100 && !reached; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      InShop in(*s);
+      // The price is stored as a 6-byte real: near, not equal.
+      reached = std::abs(ReadRecords<ArticleRecord>(files::kArticles).at(0).price - 2.49) < 1e-6;
+    }
+    EXPECT_TRUE(reached) << Slurp(s->path + "/sync.log");
+  }
+}
+
+TEST_F(CentralTest, ASecondTillWithTheSameIdIsRefused) {
+  Shop first("K1"), second("K1");
+  SellMany(first, 2);
+  SellMany(second, 3);
+  ASSERT_EQ(SyncOnce(first).code, 0);
+  const Outcome r = SyncOnce(second);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.output.find("till id \"K1\" is already in use by another till"), std::string::npos) << r.output;
+  ExpectExactlyOnce("K1", JournalEntries(first));
+  EXPECT_EQ(Value("SELECT count(*) FROM alarms WHERE kind = 'same-id'"), "1");
+  EXPECT_EQ(SyncOnce(first).code, 0);
+
+  // The first shop's directory moves: refused until the owner releases the id.
+  const std::string moved = first.path + "-moved";
+  std::filesystem::rename(first.path, moved);
+  first.path = moved;
+  Sell(first, "77", {{"A1", 1, 1, 1}});
+  EXPECT_EQ(SyncOnce(first).code, 3);
+  EXPECT_EQ(Central("till K9 --release").code, 2) << "no such till";
+  const Outcome release = Central("till K1 --release --branch Nord --name Kasse1");
+  ASSERT_EQ(release.code, 0) << release.output;
+  const Outcome again = SyncOnce(first);
+  EXPECT_EQ(again.code, 0) << again.output;
+  ExpectExactlyOnce("K1", JournalEntries(first));
+  EXPECT_EQ(Value("SELECT branch || ' ' || name FROM tills WHERE id = 'K1'"), "Nord Kasse1");
+}
+
+// An entry's content is changed in the journal, its hash left; the centre
+// takes nothing from that entry on and says why.
+struct Refusal {
+  const char* name;
+  int shipFirst;   // entries shipped before the change
+  int changedSeq;  // the entry whose content is changed
+  const char* message;
+};
+class CentralRefusal : public CentralTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CentralRefusal, TheCentreRefusesFromTheChangeOnAndSaysWhy) {
+  const Refusal& p = GetParam();
+  Shop shop("K3");
+  SellMany(shop, 10);
+  const std::string journalPath = shop.path + "/FISKAL.JNL";
+  const std::string bytes = Slurp(journalPath);
+  std::vector<size_t> starts{0};  // where each line begins
+  for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) starts.push_back(at + 1);
+  if (p.shipFirst > 0) {
+    Spit(journalPath, bytes.substr(0, starts[p.shipFirst]));
+    ASSERT_EQ(SyncOnce(shop).code, 0);
+  }
+  std::string changed = bytes;
+  const size_t sum = changed.find("summe=", starts[p.changedSeq - 1]);
+  ASSERT_LT(sum, starts[p.changedSeq]);
+  changed.insert(sum + 6, "9");
+  Spit(journalPath, changed);
+
+  const Outcome r = SyncOnce(shop);
+  EXPECT_EQ(r.code, 3) << r.output;
+  EXPECT_NE(r.output.find(p.message), std::string::npos) << r.output;
+  const int held = p.shipFirst > 0 ? p.shipFirst : p.changedSeq - 1;
+  ExpectExactlyOnce("K3", held);
+  EXPECT_EQ(Value("SELECT count(*) FROM alarms WHERE till = 'K3' AND kind = 'refused'"), "1");
+  EXPECT_EQ(SyncOnce(shop).code, 3) << "refused again, and no second alarm";
+  EXPECT_EQ(Value("SELECT count(*) FROM alarms WHERE till = 'K3' AND kind = 'refused'"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CentralRefusal,
+    ::testing::Values(Refusal{"BrokenChain", 0, 6, "the chain is broken at entry 6"},
+                      Refusal{"ShippedEntrySentChanged", 8, 8, "entry 8 was sent again with other content"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(CentralTest, ReportsShowTurnoverStockAndReorderAsTextAndCsv) {
+  Shop a("K1"), b("K2");
+  Sell(a, "1", {{"A1", 2.5, 2, 1}, {"B1", 1, 1, 2}});
+  Sell(b, "1", {{"A1", 2.5, 1, 1}});
+  {
+    InShop in(b);
+    ASSERT_TRUE(journal::AppendEntry(journal::NewEntry(
+        "WARENEINGANG", "Anna", {{"artnr", "A1"}, {"text", "Apfel"}, {"menge", "10"}, {"bestand", "12"}})));
+  }
+  Sell(b, "2", {{"A1", 2.5, 4, 1}});
+  ASSERT_EQ(SyncOnce(a, "--branch Nord").code, 0);
+  ASSERT_EQ(SyncOnce(b, "--branch Sued").code, 0);
+  const std::string day = Value("SELECT min(day) FROM receipts");
+
+  const Outcome csv = Central("turnover --from " + day + " --to " + day + " --csv");
+  ASSERT_EQ(csv.code, 0) << csv.output;
+  EXPECT_EQ(csv.output, "branch,till,day,vat,receipts,turnover\r\n"
+                        "Nord,K1," + day + ",1,1,5.00\r\n"
+                        "Nord,K1," + day + ",2,1,1.00\r\n"
+                        "Sued,K2," + day + ",1,2,12.50\r\n"
+                        "total,,,,3,18.50\r\n");
+  EXPECT_EQ(CashBookCents(a) + CashBookCents(b), 1850);
+  const Outcome none = Central("turnover --from 1999-01-01 --to 1999-12-31");
+  EXPECT_EQ(none.code, 0);
+  EXPECT_NE(none.output.find("total"), std::string::npos) << none.output;
+
+  const Outcome text = Central("stock");
+  ASSERT_EQ(text.code, 0) << text.output;
+  EXPECT_NE(text.output.find("article  text  branch  stock  last sale\n"), std::string::npos) << text.output;
+  // Nord sold 2 without a goods receipt; Sued had 12 after its receipt, then sold 4.
+  EXPECT_NE(text.output.find("A1             Nord       -2  " + day), std::string::npos) << text.output;
+  EXPECT_NE(text.output.find("A1             Sued        8  " + day), std::string::npos) << text.output;
+
+  const Outcome reorder = Central("reorder --at-most 0 --csv");
+  ASSERT_EQ(reorder.code, 0) << reorder.output;
+  EXPECT_EQ(reorder.output, "article,text,branch,stock,other branches,last sale\r\n"
+                            "A1,,Nord,-2,8," + day + "\r\n"
+                            "B1,,Nord,-1,0," + day + "\r\n");
+
+  for (const char* bad : {"turnover --from 2026-1-1 --to 2026-01-31", "turnover --to 2026-01-31", "stock --from x",
+                          "reorder --at-most x", "nothing"})
+    EXPECT_EQ(Central(bad).code, 1) << bad;
+}
+
+// Central prices go into the shop's article master only under the shop
+// lock; a price the till changed after the centre's change stays.
+TEST_F(CentralTest, CentralPricesReachTheShopByTheStatedRule) {
+  Shop shop("K1");
+  InShop in(shop);
+  std::vector<ArticleRecord> articles(3);
+  for (int i = 0; i < 3; ++i) {
+    articles[i].number = "A" + std::to_string(i + 1);
+    articles[i].price = 2 + i;
+  }
+  WriteRecords<ArticleRecord>(files::kArticles, articles);
+  ASSERT_TRUE(journal::AppendEntry(
+      journal::NewEntry("PREIS", "Anna", {{"artnr", "A2"}, {"text", ""}, {"alt", "3"}, {"neu", "3"}})));
+  for (const char* sql : {"INSERT INTO articles (artnr, price) VALUES ('A1', 2.5), ('A2', 3.5), ('A9', 1)",
+                          "UPDATE articles SET changed = changed - interval '1 hour' WHERE artnr = 'A2'",
+                          "UPDATE articles SET changed = changed + interval '1 hour' WHERE artnr = 'A1'"})
+    ASSERT_EQ(Value(sql), "");
+  const std::string before = Slurp(std::string(files::kArticles));
+
+  {
+    platform::ShopLock till;
+    std::string holder;
+    ASSERT_EQ(till.Take("Verkado", holder), platform::ShopLock::Outcome::Taken);
+    const central::MasterResult held = central::ApplyMasterData(conn_.get(), 0);
+    EXPECT_EQ(held.status, central::MasterStatus::ShopHeld);
+    EXPECT_EQ(held.version, 0);
+    EXPECT_EQ(Slurp(std::string(files::kArticles)), before);
+  }
+  {
+    faults::Start();
+    faults::FailNth(dos::FileOp::Write, 1);
+    const central::MasterResult full = central::ApplyMasterData(conn_.get(), 0);
+    faults::Stop();
+    EXPECT_EQ(full.status, central::MasterStatus::Failed);
+    EXPECT_EQ(full.version, 0);
+    EXPECT_EQ(Slurp(std::string(files::kArticles)), before);
+  }
+  const central::MasterResult r = central::ApplyMasterData(conn_.get(), 0);
+  ASSERT_EQ(r.status, central::MasterStatus::Applied);
+  const std::vector<ArticleRecord> now = ReadRecords<ArticleRecord>(files::kArticles);
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_NEAR(now[0].price, 2.5, 1e-6);
+  EXPECT_NEAR(now[1].price, 3, 1e-6) << "changed at the till after the centre";
+  EXPECT_NEAR(now[2].price, 4, 1e-6);
+  std::string log;
+  for (const std::string& line : r.log) log += line + "\n";
+  EXPECT_NE(log.find("article A1: price 2 -> 2.5 from the centre"), std::string::npos) << log;
+  EXPECT_NE(log.find("article A2: price changed at the till"), std::string::npos) << log;
+  EXPECT_NE(log.find("article A9 is not in this shop"), std::string::npos) << log;
+  EXPECT_EQ(std::to_string(r.version), Value("SELECT max(version) FROM articles"));
+  const central::MasterResult again = central::ApplyMasterData(conn_.get(), r.version);
+  EXPECT_EQ(again.status, central::MasterStatus::UpToDate);
+}
+
+}  // namespace
+}  // namespace verkado::testing
