@@ -30,15 +30,13 @@ void NoteArticleFileOpened() { Changed(); }
 // There is one handle on the master for the whole run (the event log's start
 // opens it), so a promotion reopens it for every user.
 dos::RecordFile& ArticleFile() {
-  static dos::RecordFile file;
+  static dos::RecordFile& file = HeldRecordFile(kMaster);
   return file;
 }
 // The generation only grows, so a copy taken before a reset is never taken for current.
 namespace {
-[[maybe_unused]] const bool registered = platform::RegisterProcessState("article master", [] {
-  ArticleFile() = dos::RecordFile{};
-  watcher = nullptr;
-});
+[[maybe_unused]] const bool registered =
+    platform::RegisterProcessState("article write watcher", [] { watcher = nullptr; });
 }  // namespace
 
 bool OpenArticleFile() {
@@ -54,7 +52,7 @@ bool OpenOrCreateArticleFile(bool& created) {
   return OpenOrCreateRecordFile(ArticleFile(), kMaster, ArticleRecord::kSize, created);
 }
 void CloseArticleFile() {
-  if (ArticleFile().IsOpen()) ArticleFile().Close();
+  CloseHeldFile(ArticleFile());
 }
 int64_t ArticleCount() { return ArticleFile().Count(); }
 

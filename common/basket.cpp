@@ -5,7 +5,6 @@
 #include "common/filenames.h"
 #include "common/log.h"
 #include "common/rewrite.h"
-#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -41,13 +40,9 @@ bool ScratchNotMade(const RewriteResult& r) {
 }  // namespace
 
 dos::RecordFile& BasketFile() {
-  static dos::RecordFile file;
+  static dos::RecordFile& file = HeldRecordFile(kBasket);
   return file;
 }
-namespace {
-[[maybe_unused]] const bool basketFileRegistered =
-    platform::RegisterProcessState("basket file", [] { BasketFile() = dos::RecordFile{}; });
-}  // namespace
 
 // Each sale cycle starts a new basket file; a leftover is never opened.
 bool StartBasket() { return BasketFile().CreateNew(kBasket, BasketRecord::kSize, 0644); }
@@ -98,7 +93,7 @@ bool RemoveCancelledLines() {
 
 void DiscardBasket() {
   dos::RecordFile& basket = BasketFile();
-  if (basket.IsOpen()) basket.Close();
+  CloseHeldFile(basket);
   if (!dos::DeleteFile(kBasket)) LogFileError(FileErrorDelete);
 }
 

@@ -1,6 +1,7 @@
-// The configuration file "verkado.ini": existence test, default file and one
-// reader per key, each taking its value from fixed character positions.
+// The configuration file "verkado.ini": existence test, default file, the
+// table of its keys and one reader per key.
 #pragma once
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,8 +19,8 @@ inline constexpr std::string_view kConfigWriteErrorText =
 // True when "verkado.ini" can be opened and is not empty.
 bool ConfigExists();
 // Creates "verkado.ini" anew with the 25 default lines. When the file cannot
-// be written it shows kConfigWriteErrorText, leaves no partial file behind and
-// gives false; the caller ends the program.
+// be written it leaves no partial file behind and gives false; the caller
+// shows kConfigWriteErrorText.
 bool WriteDefaultConfig();
 // The 25 default lines (without line ends).
 std::vector<std::string> DefaultConfigLines();
@@ -28,6 +29,39 @@ std::vector<std::string> DefaultConfigLines();
 std::vector<std::string> ReadConfigLines();
 
 using ConfigLines = std::span<const std::string>;
+
+// How the settings editor changes a key; NotShown: the editor leaves its lines alone.
+enum class SettingKind { Fixed, Switch, ChoiceOfTwo, ChoiceOfFour, Number, NotShown };
+
+struct SettingChange {
+  SettingKind kind = SettingKind::NotShown;
+  std::array<std::string_view, 4> optionTexts{};   // choices: the rows the editor shows
+  std::array<std::string_view, 4> optionValues{};  // choices: the values they stand for
+  char mark = 'X';
+  int minimum = 0, maximum = 0;  // numbers
+  int digits = 2;                // numbers: at least this many digits
+  bool percent = false;          // numbers: "%" after the digits
+};
+
+// One key of "verkado.ini". A line belongs to the key when it begins with
+// `prefix` (the last such line counts); the value starts right after "key=",
+// whichever prefix matched. No prefix begins another entry's key.
+struct SettingKey {
+  std::string_view key;
+  std::string_view prefix;
+  std::string_view defaultLine;  // its line in a new file; empty: a new file has none
+  void (*read)(const SettingKey& self, ConfigLines lines, Settings& s);  // none: read on its own
+  // The value as the editor shows it, from read settings; none: never read back.
+  std::string (*text)(const Settings& s, const SettingChange& change);
+  std::string_view help;  // the editor's help line
+  SettingChange change;
+  std::string_view editorValue = {};  // the editor's built-in value where the default line's differs
+};
+
+// Every key in file order: the 25 of the default file first.
+std::span<const SettingKey> SettingKeys();
+// A number as the editor writes it: at least `digits` digits, "%" when asked.
+std::string SettingNumberText(int digits, bool percent, int number);
 
 // Value of each key from given lines; the last matching line wins. Keys whose
 // readers define no result without a line take the current value as fallback.
@@ -66,8 +100,8 @@ std::string SicherungFrom(ConfigLines lines);
 // unreadable value keeps its default.
 ReceiptPrinter BondruckerFrom(ConfigLines lines);
 
-// The lines no reader of the 25 keys (nor "version") takes: the keys of later
-// capabilities, which a rewrite of the file must keep.
+// The lines no key the editor shows takes: the keys it leaves alone, which its
+// rewrite of the file must keep.
 std::vector<std::string> OtherConfigLines(ConfigLines lines);
 
 // The readers: each reads "verkado.ini" and gives its key's value.

@@ -12,7 +12,6 @@
 #include "common/record_scan.h"
 #include "common/rewrite.h"
 #include "common/texts.h"
-#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -105,20 +104,16 @@ int64_t InsertionPoint(dos::RecordFile& file, int64_t count, std::string_view na
 }  // namespace
 
 dos::RecordFile& CustomerFile() {
-  static dos::RecordFile file;
+  static dos::RecordFile& file = HeldRecordFile(files::kCustomers);
   return file;
 }
-namespace {
-[[maybe_unused]] const bool customerFileRegistered =
-    platform::RegisterProcessState("customer file", [] { CustomerFile() = dos::RecordFile{}; });
-}  // namespace
 
 bool OpenCustomerFile(bool& created) {
   return OpenOrCreateRecordFile(CustomerFile(), files::kCustomers, CustomerRecord::kSize, created);
 }
 
 void CloseCustomerFile() {
-  if (CustomerFile().IsOpen()) CustomerFile().Close();
+  CloseHeldFile(CustomerFile());
 }
 
 CustomerRecord ReadCustomer(int64_t index, dos::RecordFile& file) {

@@ -5,13 +5,10 @@
 #include "common/articles.h"
 #include "common/customers.h"
 #include "common/filenames.h"
-#include "common/settings.h"
 #include "common/suppliers.h"
 #include "common/texts.h"
 #include "common/users.h"
-#include "platform/console.h"
 #include "platform/process_state.h"
-#include "platform/sound.h"
 
 namespace verkado {
 namespace {
@@ -21,8 +18,8 @@ struct LogState {
   std::string user{kNoUser};
   bool logFailureShown = false;
   bool errorLogFailureShown = false;
-  bool messagesAtCursor = false;  // ShowMessageRow writes in the active window
   std::string unopened;  // the file OpenEventLog could not open, for the message
+  LogFailureNotice notice = nullptr;
 };
 
 LogState& state() {
@@ -31,6 +28,13 @@ LogState& state() {
 }
 [[maybe_unused]] const bool registered =
     platform::RegisterProcessState("event log", [] { state() = LogState{}; });
+
+// Says once per log and run that it cannot be written, where the program
+// has a place to say it.
+void NoteFailure(bool& shown, std::string_view text) {
+  if (!shown && state().notice != nullptr) state().notice(text);
+  shown = true;
+}
 
 // A record file held for the run: its unit opens it, or creates it empty.
 struct HeldFile {
@@ -53,6 +57,8 @@ bool OpenLogFile(dos::TextFile& log) {
 }
 
 }  // namespace
+
+void SetLogFailureNotice(LogFailureNotice notice) { state().notice = notice; }
 
 void SetLogUser(std::string_view name) { state().user = std::string(name.substr(0, 20)); }
 
@@ -105,8 +111,7 @@ void LogEvent(std::string_view code, std::string_view action, std::string_view d
     s.log.WriteLine(EventLine(code, action, data));
   } catch (const dos::IoError&) {
     // A full disk must not stop a sale: say it once and carry on.
-    if (!s.logFailureShown) ShowMessageRow(kEventLogWriteFailed);
-    s.logFailureShown = true;
+    NoteFailure(s.logFailureShown, kEventLogWriteFailed);
   }
 }
 
@@ -134,8 +139,7 @@ void CloseEventLog() {
     try {
       s.log.Close();
     } catch (const dos::IoError&) {
-      if (!s.logFailureShown) ShowMessageRow(kEventLogWriteFailed);
-      s.logFailureShown = true;
+      NoteFailure(s.logFailureShown, kEventLogWriteFailed);
     }
   }
 }
@@ -160,10 +164,7 @@ void LogErrorText(std::string_view line) {
       ok = false;
     }
   }
-  if (!ok && !s.errorLogFailureShown) {
-    ShowMessageRow(kErrorLogWriteFailed);
-    s.errorLogFailureShown = true;
-  }
+  if (!ok) NoteFailure(s.errorLogFailureShown, kErrorLogWriteFailed);
 }
 
 std::string ErrorCodeText(int code) {
@@ -177,44 +178,6 @@ std::string ErrorCodeText(int code) {
   }
   if (code < 5 || code > 22) return "";
   return "Fehler:  [CODE:FE0" + TwoDigits(code) + "]";
-}
-
-void ShowErrorCode(int code) {
-  platform::TextColor(platform::Yellow);
-  platform::TextBackground(platform::Red);
-  platform::Sound(5000);
-  platform::NoSound();
-  const std::string text = ErrorCodeText(code);
-  if (!text.empty()) platform::WriteLn(text);
-  platform::TextColor(platform::LightGray);
-  platform::TextBackground(platform::Black);
-}
-
-void ShowMessagesAtCursor() { state().messagesAtCursor = true; }
-
-void ShowMessageRow(std::string_view text) {
-  const platform::WindowRect w = platform::CurrentWindow();
-  if (state().messagesAtCursor) {
-    // On its own line of the window, never past its right edge.
-    if (platform::WhereX() > 1) platform::WriteLn();
-    platform::WriteLn(text.substr(0, static_cast<size_t>(w.right - w.left)));
-    platform::Flush();
-    return;
-  }
-  const int x = platform::WhereX();
-  const int y = platform::WhereY();
-  const unsigned char attr = platform::TextAttr();
-  platform::Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
-  platform::GotoXY(1, platform::kScreenHeight);
-  platform::TextColor(settings().colourAlertText);
-  platform::TextBackground(settings().colourAlertBack);
-  // Never the last cell: writing there would scroll the whole screen.
-  platform::Write(text.substr(0, platform::kScreenWidth - 1));
-  platform::ClrEol();
-  platform::Window(w.left, w.top, w.right, w.bottom);
-  platform::GotoXY(x, y);
-  platform::SetTextAttr(attr);
-  platform::Flush();
 }
 
 }  // namespace verkado

@@ -28,7 +28,7 @@ bool OpenEventLog();
 // After OpenEventLog failed: the name of the file it could not open.
 std::string UnopenedStartFile();
 // One line "date;time;user;code;action;data;", cut at 255 characters. When a
-// line cannot be written, the message row says so once and the program goes on.
+// line cannot be written, the failure notice says so once and the program goes on.
 void LogEvent(std::string_view code, std::string_view action, std::string_view data);
 // The whole line LogEvent writes, for the current moment and user.
 std::string EventLine(std::string_view code, std::string_view action, std::string_view data);
@@ -40,16 +40,13 @@ bool EventLogOpen();
 void LogFileError(int kind);
 // One line of our own in "fehler.txt", for failures the fixed kinds do not name.
 void LogErrorText(std::string_view line);
-void ShowErrorCode(int code);
 std::string ErrorCodeText(int code);  // "" outside 1..22
 
-// Writes text at column 1 of screen row 25 in the alert colours and restores
-// window, cursor and colour: the last resort for failures with no message of
-// their own.
-void ShowMessageRow(std::string_view text);
-// From now on ShowMessageRow writes its line at the cursor of the active
-// window instead: for a program whose frame ends above row 25 (setup).
-void ShowMessagesAtCursor();
+// How a program says that the event log or the error log cannot be written
+// (once for each per run): RunProgram gives the screen's message row. Without
+// one the failure goes unsaid; the work goes on either way.
+using LogFailureNotice = void (*)(std::string_view text);
+void SetLogFailureNotice(LogFailureNotice notice);
 inline constexpr std::string_view kEventLogWriteFailed =
     "Ereignisprotokoll shoplog.txt kann nicht geschrieben werden!";
 inline constexpr std::string_view kErrorLogWriteFailed =

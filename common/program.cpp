@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "common/log.h"
+#include "common/screen.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -52,6 +54,7 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
   std::vector<std::string> screen;
   try {
     platform::TerminalSession terminal;
+    SetLogFailureNotice(ShowMessageRow);
     try {
       exitCode = body(args);
     } catch (const ProgramEnd& end) {

@@ -3,11 +3,14 @@
 #include "common/records.h"
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <stdexcept>
 
 #include "common/real48.h"
 #include "common/record_fields.h"
 #include "common/shortstring.h"
+#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -117,6 +120,30 @@ template ReportLineRecord Decode<ReportLineRecord>(Bytes);
 template std::array<uint8_t, ReportLineRecord::kSize> Encode<ReportLineRecord>(const ReportLineRecord&);
 template SupplierRecord Decode<SupplierRecord>(Bytes);
 template std::array<uint8_t, SupplierRecord::kSize> Encode<SupplierRecord>(const SupplierRecord&);
+
+namespace {
+
+// Map nodes never move, so the units may keep the references they were given.
+std::map<std::string, dos::RecordFile, std::less<>>& heldFiles() {
+  static std::map<std::string, dos::RecordFile, std::less<>> files;
+  return files;
+}
+[[maybe_unused]] const bool heldFilesRegistered = platform::RegisterProcessState("held record files", [] {
+  for (auto& held : heldFiles()) held.second = dos::RecordFile{};
+});
+
+}  // namespace
+
+dos::RecordFile& HeldRecordFile(std::string_view name) {
+  auto& files = heldFiles();
+  auto it = files.find(name);
+  if (it == files.end()) it = files.emplace(std::string(name), dos::RecordFile{}).first;
+  return it->second;
+}
+
+void CloseHeldFile(dos::RecordFile& file) {
+  if (file.IsOpen()) file.Close();
+}
 
 bool OpenOrCreateRecordFile(dos::RecordFile& file, std::string_view name, size_t recordSize,
                             bool& created, unsigned mode) {

@@ -12,11 +12,18 @@
 
 namespace verkado {
 
+// The one handle on a record file held open for the whole run (articles,
+// basket, customers, suppliers, users, turnover), by file name; the
+// process-state reset puts every such handle back closed. The reference
+// stays valid for the whole run.
+dos::RecordFile& HeldRecordFile(std::string_view name);
 // Opens a held record file, or creates it empty when it cannot be opened
 // (`mode` 0: the usual bits); `created` tells the caller to log it. false
 // when neither works.
 bool OpenOrCreateRecordFile(dos::RecordFile& file, std::string_view name, size_t recordSize,
                             bool& created, unsigned mode = 0);
+// Closes a held record file when it is open.
+void CloseHeldFile(dos::RecordFile& file);
 
 using Bytes = std::span<const uint8_t>;
 

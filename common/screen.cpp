@@ -7,8 +7,11 @@
 #include <cmath>
 #include <optional>
 
+#include "common/log.h"
+#include "common/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/process_state.h"
 #include "platform/sound.h"
 
 namespace verkado {
@@ -289,6 +292,53 @@ void WaitSeconds(int n) {
   // Taken modulo a minute, so no n can name a second the clock never shows.
   const int target = ((platform::Now().second + n) % 60 + 60) % 60;
   while (platform::Now().second != target) platform::Delay(10);
+}
+
+void ShowErrorCode(int code) {
+  platform::TextColor(platform::Yellow);
+  platform::TextBackground(platform::Red);
+  platform::Sound(5000);
+  platform::NoSound();
+  const std::string text = ErrorCodeText(code);
+  if (!text.empty()) platform::WriteLn(text);
+  platform::TextColor(platform::LightGray);
+  platform::TextBackground(platform::Black);
+}
+
+namespace {
+bool& messagesAtCursor() {
+  static bool atCursor = false;
+  return atCursor;
+}
+[[maybe_unused]] const bool messagePlaceRegistered =
+    platform::RegisterProcessState("message row place", [] { messagesAtCursor() = false; });
+}  // namespace
+
+void ShowMessagesAtCursor() { messagesAtCursor() = true; }
+
+void ShowMessageRow(std::string_view text) {
+  const platform::WindowRect w = platform::CurrentWindow();
+  if (messagesAtCursor()) {
+    // On its own line of the window, never past its right edge.
+    if (platform::WhereX() > 1) platform::WriteLn();
+    platform::WriteLn(text.substr(0, static_cast<size_t>(w.right - w.left)));
+    platform::Flush();
+    return;
+  }
+  const int x = platform::WhereX();
+  const int y = platform::WhereY();
+  const unsigned char attr = platform::TextAttr();
+  platform::Window(1, 1, platform::kScreenWidth, platform::kScreenHeight);
+  platform::GotoXY(1, platform::kScreenHeight);
+  platform::TextColor(settings().colourAlertText);
+  platform::TextBackground(settings().colourAlertBack);
+  // Never the last cell: writing there would scroll the whole screen.
+  platform::Write(text.substr(0, platform::kScreenWidth - 1));
+  platform::ClrEol();
+  platform::Window(w.left, w.top, w.right, w.bottom);
+  platform::GotoXY(x, y);
+  platform::SetTextAttr(attr);
+  platform::Flush();
 }
 
 }  // namespace verkado

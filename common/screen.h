@@ -61,6 +61,16 @@ void CursorOn();
 void ClearRows10To20();
 // Polls the clock until its seconds value is n further on.
 void WaitSeconds(int n);
+// The message of error code FE001..FE022 (ErrorCodeText) yellow on red after a
+// click, then light grey on black; an unknown code only clicks.
+void ShowErrorCode(int code);
+// Writes text at column 1 of screen row 25 in the alert colours and restores
+// window, cursor and colour: the last resort for failures with no message of
+// their own.
+void ShowMessageRow(std::string_view text);
+// From now on ShowMessageRow writes its line at the cursor of the active
+// window instead: for a program whose frame ends above row 25 (setup).
+void ShowMessagesAtCursor();
 // The red alert box of the till's work window: rows 15 to `bottom` of
 // columns 20-62, its lines in yellow from row 16 on at column 23.
 void ShowAlertBox(int bottom, std::initializer_list<std::string_view> lines);

@@ -4,7 +4,6 @@
 #include "common/filenames.h"
 #include "common/moment.h"
 #include "common/rewrite.h"
-#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -12,20 +11,16 @@ constexpr size_t kSize = SupplierRecord::kSize;
 }  // namespace
 
 dos::RecordFile& SupplierFile() {
-  static dos::RecordFile file;
+  static dos::RecordFile& file = HeldRecordFile(files::kSuppliers);
   return file;
 }
-namespace {
-[[maybe_unused]] const bool supplierFileRegistered =
-    platform::RegisterProcessState("supplier file", [] { SupplierFile() = dos::RecordFile{}; });
-}  // namespace
 
 bool OpenSupplierFile(bool& created) {
   return OpenOrCreateRecordFile(SupplierFile(), files::kSuppliers, SupplierRecord::kSize, created);
 }
 
 void CloseSupplierFile() {
-  if (SupplierFile().IsOpen()) SupplierFile().Close();
+  CloseHeldFile(SupplierFile());
 }
 
 std::string NewSupplierId(const platform::DateTime& t) { return MomentStamp(t); }

@@ -11,8 +11,6 @@
 #include "common/log.h"
 #include "common/record_scan.h"
 #include "common/texts.h"
-#include "platform/console.h"
-#include "platform/process_state.h"
 
 namespace verkado {
 namespace {
@@ -36,11 +34,6 @@ int64_t TimePart(std::string_view part) {
 
 std::string Padded(int32_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
 
-void TurnoverFailure(std::string_view text) {
-  platform::GotoXY(1, 2);
-  platform::WriteLn(text);
-}
-
 bool BuildTurnoverFile() {
   dos::RecordFile file;
   if (!file.Create(kTurnover, UserTurnoverRecord::kSize)) return false;
@@ -63,13 +56,9 @@ bool BuildTurnoverFile() {
 }  // namespace
 
 dos::RecordFile& UserFile() {
-  static dos::RecordFile file;
+  static dos::RecordFile& file = HeldRecordFile(kUsers);
   return file;
 }
-namespace {
-[[maybe_unused]] const bool userFileRegistered =
-    platform::RegisterProcessState("user file", [] { UserFile() = dos::RecordFile{}; });
-}  // namespace
 
 bool OpenUserFile(bool& created) {
   if (!OpenOrCreateRecordFile(UserFile(), kUsers, UserRecord::kSize, created, kUserFileMode)) return false;
@@ -91,7 +80,7 @@ void KeepUserFilePrivate() {
 }
 
 void CloseUserFile() {
-  if (UserFile().IsOpen()) UserFile().Close();
+  CloseHeldFile(UserFile());
 }
 
 bool FirstOwnerValid(const FirstOwner& owner) {
@@ -156,26 +145,16 @@ std::vector<std::string> UserNames(dos::RecordFile& users) {
 }
 
 dos::RecordFile& TurnoverFile() {
-  static dos::RecordFile file;
+  static dos::RecordFile& file = HeldRecordFile(kTurnover);
   return file;
 }
-namespace {
-[[maybe_unused]] const bool turnoverFileRegistered =
-    platform::RegisterProcessState("turnover file", [] { TurnoverFile() = dos::RecordFile{}; });
-}  // namespace
 
-bool EnsureTurnoverFile() {
+TurnoverOpening EnsureTurnoverFile() {
   dos::RecordFile& file = TurnoverFile();
-  if (file.Open(kTurnover, UserTurnoverRecord::kSize)) return true;
-  if (!BuildTurnoverFile()) {
-    TurnoverFailure("FEHLER: Umsatzanalyse (1)");
-    return false;
-  }
-  if (!file.Open(kTurnover, UserTurnoverRecord::kSize)) {
-    TurnoverFailure("FEHLER: Umsatzanalyse (2)");
-    return false;
-  }
-  return true;
+  if (file.Open(kTurnover, UserTurnoverRecord::kSize)) return {true, {}};
+  if (!BuildTurnoverFile()) return {false, "FEHLER: Umsatzanalyse (1)"};
+  if (!file.Open(kTurnover, UserTurnoverRecord::kSize)) return {false, "FEHLER: Umsatzanalyse (2)"};
+  return {true, {}};
 }
 
 std::vector<RecordChange> PlanTurnover(double saleTotal, std::string_view userNumber, std::string_view today) {

@@ -53,9 +53,14 @@ FirstOwnerResult WriteFirstOwner(const FirstOwner& owner);
 bool OpenTimeFile(dos::RecordFile& file);
 
 dos::RecordFile& TurnoverFile();  // "USERX1.SDB" after EnsureTurnoverFile
-// Opens "USERX1.SDB", building it from the open user list when missing;
-// shows "FEHLER: Umsatzanalyse (1)" or "(2)" and gives false on failure.
-bool EnsureTurnoverFile();
+// Whether "USERX1.SDB" is open; when not, the text the caller shows.
+struct TurnoverOpening {
+  bool open = false;
+  std::string_view failure;  // "FEHLER: Umsatzanalyse (1)": not built, "(2)": not opened
+  explicit operator bool() const { return open; }
+};
+// Opens "USERX1.SDB", building it from the open user list when missing.
+TurnoverOpening EnsureTurnoverFile();
 // Adds one sale of the user `userNumber` to today's totals, starting them
 // afresh when the record still carries an older day. Closes the file.
 void AddSaleToTurnover(double saleTotal, std::string_view userNumber);

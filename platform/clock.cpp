@@ -75,21 +75,37 @@ int64_t TestClockStart(int64_t now) {
   return start > 0 && start * 1'000'000 <= now ? start * 1'000'000 : now;
 }
 
+// The faster clock of the end-to-end tests, read from the environment once
+// per run: its rate, and the moment it counts from once the clock is asked.
+struct FastClock {
+  int rate = 0;        // 0: not read yet
+  int64_t start = -1;  // -1: not asked yet
+};
+
+FastClock& fastClock() {
+  static FastClock f;
+  return f;
+}
+[[maybe_unused]] const bool fastClockRegistered =
+    RegisterProcessState("test clock rate", [] { fastClock() = FastClock{}; });
+
 // The real time in microseconds, sped up when a test clock rate is set.
 int64_t RealMicroseconds() {
   timeval tv{};
   gettimeofday(&tv, nullptr);
   const int64_t now = tv.tv_sec * int64_t{1'000'000} + tv.tv_usec;
   if (TestClockRate() == 1) return now;
-  static const int64_t start = TestClockStart(now);
-  return start + (now - start) * TestClockRate();
+  FastClock& f = fastClock();
+  if (f.start < 0) f.start = TestClockStart(now);
+  return f.start + (now - f.start) * TestClockRate();
 }
 
 }  // namespace
 
 int TestClockRate() {
-  static const int rate = ReadTestClockRate();
-  return rate;
+  FastClock& f = fastClock();
+  if (f.rate == 0) f.rate = ReadTestClockRate();
+  return f.rate;
 }
 
 DateTime Now() {

@@ -1,5 +1,6 @@
 // Selling one article: availability, quantity, open price, line discount,
-// stock and promotion, and the line put at the front of the basket.
+// stock and promotion, the line put at the front of the basket, and the
+// stock given back when lines leave it unsold.
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -139,6 +140,17 @@ bool StoreLine(BasketRecord& line, int quantity, double price) {
   return true;
 }
 
+// The article sold under `number` gets `quantity` pieces back.
+void AddStock(std::string_view number, int quantity) {
+  for (int64_t i = 0, n = ArticleCount(); i < n; ++i) {
+    ArticleRecord article = ReadArticle(i);
+    if (article.number != number) continue;
+    article.stock = static_cast<int16_t>(std::min(article.stock + quantity, 32767));
+    WriteArticle(i, article);
+    return;
+  }
+}
+
 }  // namespace
 
 void AddArticleToBasket() {
@@ -166,6 +178,23 @@ void AddArticleToBasket() {
   if (!StoreLine(line, quantity, price)) return;
   st.basketNotEmpty = true;
   ClearMessageRow();
+}
+
+void GiveBackLineStock(const BasketRecord& line) {
+  std::vector<StockTaken>& taken = session().stockTaken;
+  const auto match = std::find_if(taken.rbegin(), taken.rend(), [&](const StockTaken& t) {
+    return t.name == line.name && t.quantity == line.quantity;
+  });
+  if (match == taken.rend()) return;
+  if (match->taken > 0) AddStock(match->articleNumber, match->taken);
+  taken.erase(std::next(match).base());
+}
+
+void GiveBackBasketStock() {
+  if (BasketFile().IsOpen()) {
+    for (const BasketRecord& line : ReadBasket()) GiveBackLineStock(line);
+  }
+  session().stockTaken.clear();
 }
 
 }  // namespace verkado

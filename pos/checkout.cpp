@@ -27,6 +27,7 @@
 #include "pos/sale.h"
 #include "pos/sale_journal.h"
 #include "pos/session.h"
+#include "pos/working_time.h"
 
 namespace verkado {
 namespace {
@@ -109,7 +110,7 @@ SalePlan PlanSale(dos::RecordFile& book) {
   if (settings().abschluss) plan.bookingFiles = PlanBookingFiles(lines, st.staffPurchase, now);
   plan.customer = PlanCustomer(now);
   if (!plan.customer.empty()) plan.customerIndex = plan.customer.front().index;
-  if (!st.staffPurchase && EnsureTurnoverFile()) {
+  if (!st.staffPurchase && OpenTurnoverFile()) {
     plan.turnover = PlanTurnover(st.saleTotal, st.currentUserNumber, DateText(now));
     TurnoverFile().Close();
   }

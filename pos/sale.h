@@ -22,6 +22,12 @@ bool Checkout();
 
 // Article entry and the basket.
 void AddArticleToBasket();          // the handler of mode "Kasse"
+// Puts the stock that the lines of the open basket took back into the article
+// each was sold from, never more than the sale took; the cycle's record of
+// taken stock is emptied.
+void GiveBackBasketStock();
+// The same for one line leaving the basket (a cancelled line).
+void GiveBackLineStock(const BasketRecord& line);
 // One round of the discount dialogue: the price to charge, or a correction asked for.
 struct DiscountAnswer {
   double price = 0;

@@ -42,6 +42,7 @@
 #include "platform/files.h"
 #include "platform/process_state.h"
 #include "pos/session.h"
+#include "pos/working_time.h"
 
 namespace verkado {
 namespace {
@@ -341,7 +342,7 @@ Completion ApplyPlan(dos::RecordFile& cashBook, const SalePlan& plan) {
   done.bookings = AppendBookings(cashBook, plan.bookings);
   for (const BookingFileAppend& f : plan.bookingFiles) done.bookingFiles += ApplyBookingFile(f) ? 1 : 0;
   if (!plan.customer.empty()) done.customer = ApplyRecordChanges(CustomerFile(), plan.customer, "KUNDEN.SDB");
-  if (!plan.turnover.empty() && EnsureTurnoverFile()) {
+  if (!plan.turnover.empty() && OpenTurnoverFile()) {
     done.turnover = ApplyRecordChanges(TurnoverFile(), plan.turnover, "USERX1.SDB");
     TurnoverFile().Close();
   }

@@ -10,18 +10,19 @@
 #include "common/basket.h"
 #include "common/handover.h"
 #include "common/log.h"
+#include "common/program.h"
 #include "common/question.h"
 #include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/users.h"
 #include "platform/console.h"
+#include "pos/batch_files.h"
 #include "pos/login.h"
 #include "pos/main_screen.h"
 #include "pos/sale.h"
 #include "pos/sale_journal.h"
 #include "pos/session.h"
-#include "pos/startup.h"
 #include "reports/reports.h"
 
 namespace verkado {
@@ -40,35 +41,7 @@ void ShowEndingNotice() {
   WriteAt(23, 18, "   AUGENBLICK...                     ");
 }
 
-// The article sold under `number` gets `quantity` pieces back.
-void AddStock(std::string_view number, int quantity) {
-  for (int64_t i = 0, n = ArticleCount(); i < n; ++i) {
-    ArticleRecord article = ReadArticle(i);
-    if (article.number != number) continue;
-    article.stock = static_cast<int16_t>(std::min(article.stock + quantity, 32767));
-    WriteArticle(i, article);
-    return;
-  }
-}
-
 }  // namespace
-
-void GiveBackLineStock(const BasketRecord& line) {
-  std::vector<StockTaken>& taken = session().stockTaken;
-  const auto match = std::find_if(taken.rbegin(), taken.rend(), [&](const StockTaken& t) {
-    return t.name == line.name && t.quantity == line.quantity;
-  });
-  if (match == taken.rend()) return;
-  if (match->taken > 0) AddStock(match->articleNumber, match->taken);
-  taken.erase(std::next(match).base());
-}
-
-void GiveBackBasketStock() {
-  if (BasketFile().IsOpen()) {
-    for (const BasketRecord& line : ReadBasket()) GiveBackLineStock(line);
-  }
-  session().stockTaken.clear();
-}
 
 bool ConfirmEnd() {
   if (!session().basketNotEmpty) return true;

@@ -7,12 +7,6 @@ namespace verkado {
 
 // Asks before a filled basket is thrown away; true when the end may go on.
 bool ConfirmEnd();
-// Puts the stock that the lines of the open basket took back into the article
-// each was sold from, never more than the sale took; the cycle's record of
-// taken stock is emptied.
-void GiveBackBasketStock();
-// The same for one line leaving the basket (a cancelled line).
-void GiveBackLineStock(const BasketRecord& line);
 // F10 (setup false) and Ctrl+F10 (setup true). Returns only when the
 // confirmation was refused.
 void EndTill(bool setup);

@@ -3,6 +3,7 @@
 #include "common/filenames.h"
 #include "pos/fiscal_entries.h"
 #include "pos/startup.h"
+#include "pos/batch_files.h"
 
 #include <charconv>
 
@@ -29,8 +30,6 @@ namespace {
 
 using namespace platform;
 
-constexpr std::string_view kBatchComment = "@REM Verkado Startprogramm - geschrieben von Verkado";
-
 std::string Padded(std::string_view text, size_t width) {
   std::string s(text);
   if (s.size() < width) s.resize(width, ' ');
@@ -50,14 +49,6 @@ int HourArgument(std::span<const std::string> args, size_t index) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() ? value : 0;
-}
-
-// Through a scratch file, so a full disk leaves the old batch file whole.
-void WriteBatch(std::string_view name, std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (std::string_view line : lines) (text += line) += "\r\n";
-  // An unwritable directory is reported by the event log.
-  RewriteTextFile(name, files::kBatchScratch, text);
 }
 
 // The program's name in block letters, four rows of 39 cells.
@@ -215,7 +206,7 @@ void ReadConfiguration() {
     ReadSettings(settings());
   } else {
     // The start values stay in force; the new file counts from the next start.
-    WriteDefaultConfig();
+    if (!WriteDefaultConfig()) Write(kConfigWriteErrorText);
   }
 }
 
@@ -234,21 +225,6 @@ void ReadAdvertising() {
     if (n < 3) session().advertising[n] = line.substr(0, 80);
   }
   file.Close();
-}
-
-void WriteStartBatch() {
-  if (FileOpens(files::kStartBatch)) return;
-  WriteBatch(files::kStartBatch, {"@ECHO OFF", kBatchComment, "@Verkado.EXE", "@CALL VerkExit.BAT"});
-}
-
-void WriteExitBatch(bool setup) {
-  if (setup) {
-    WriteBatch(files::kExitBatch, {"@ECHO OFF", kBatchComment, "@ECHO Starte Setup.exe...",
-                                "@setup.exe /master", "@ECHO Starte Verkado.exe...",
-                                "@CALL Verkado.bat"});
-  } else {
-    WriteBatch(files::kExitBatch, {"@ECHO OFF", kBatchComment});
-  }
 }
 
 void ShowStartLogo() {

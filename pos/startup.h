@@ -29,10 +29,6 @@ void ApplyArguments(std::span<const std::string> args);
 void ReadConfiguration();
 // The three advertising lines from "werbung.txt" (empty without the file).
 void ReadAdvertising();
-// "Verkado.BAT" when missing, "VerkExit.BAT" always; setup adds the lines that
-// start setup and then the till again.
-void WriteStartBatch();
-void WriteExitBatch(bool setup);
 void ShowStartLogo();
 // One status line in row 14, shown until the clock's seconds move on.
 void ShowStartStatus(std::string_view text);

@@ -33,10 +33,23 @@ bool IsTodayOfCurrentUser(const TimeRecord& r, std::string_view today) {
   return r.date == today && r.userNumber == session().currentUserNumber;
 }
 
+}  // namespace
+
+bool OpenTurnoverFile() {
+  const TurnoverOpening opening = EnsureTurnoverFile();
+  if (!opening) {
+    platform::GotoXY(1, 2);
+    platform::WriteLn(opening.failure);
+  }
+  return opening.open;
+}
+
+namespace {
+
 // The day's turnover and sales of the current user into the time record;
 // left as they are when the turnover file cannot be had.
 void CopyTurnover(TimeRecord& record, std::string_view today) {
-  if (!EnsureTurnoverFile()) return;
+  if (!OpenTurnoverFile()) return;
   dos::RecordFile& turnover = TurnoverFile();
   for (int64_t i = 0, n = turnover.Count(); i < n; ++i) {
     const auto t = ReadRecord<UserTurnoverRecord>(turnover, i);
@@ -120,7 +133,7 @@ void ShowTodayFigures() {
     st.figuresShown = false;
     return;
   }
-  if (!EnsureTurnoverFile()) return;
+  if (!OpenTurnoverFile()) return;
   dos::RecordFile& turnover = TurnoverFile();
   const std::string today = DateText();
   for (int64_t i = 0, n = turnover.Count(); i < n; ++i) {

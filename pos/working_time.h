@@ -14,6 +14,9 @@ void RecordLoginTime(dos::RecordFile& file);
 // Completes the day's record of the current user: logout time, working time,
 // and the day's turnover and sales.
 void RecordLogoutTime();
+// Opens "USERX1.SDB" (built when missing); when it cannot, row 2 of the work
+// window says why and the result is false.
+bool OpenTurnoverFile();
 // F6: shows or hides the turnover and working time of the day.
 void ShowTodayFigures();
 void ShowWorkingTime(std::string_view date, std::string_view userNumber);

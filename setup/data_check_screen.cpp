@@ -42,7 +42,7 @@ void ShowStatus(const CheckedFile& f) {
 }  // namespace
 
 void DatabaseCheck() {
-  if (UserFile().IsOpen()) UserFile().Close();
+  CloseUserFile();
   ClrScr();
   TextColor(Blue);
   WriteLn(" Setup" + std::string(10, ' ') +

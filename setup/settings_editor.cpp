@@ -14,7 +14,6 @@ namespace {
 
 using namespace platform;
 
-constexpr int kEntries = 25;
 constexpr size_t kPrinterPortEntry = 8;  // "druckerport"
 
 void DrawEditorScreen() {
@@ -128,7 +127,8 @@ void ChangeNumber(SettingEntry& e) {
 void ChangeEntry(SettingEntry& e) {
   ClearChangeArea();
   switch (e.kind) {
-    case SettingKind::Fixed: break;
+    case SettingKind::Fixed:
+    case SettingKind::NotShown: break;
     case SettingKind::Switch: ChangeSwitch(e); break;
     case SettingKind::ChoiceOfTwo: ChangeChoice(e, 6, MatchingOption(e) == 0 ? 0 : 1); break;
     case SettingKind::ChoiceOfFour: ChangeChoice(e, 5, MatchingOption(e)); break;
@@ -141,6 +141,7 @@ void ChangeEntry(SettingEntry& e) {
 
 void SettingsEditor() {
   std::vector<SettingEntry> table = LoadSettingsTable();
+  const int entries = static_cast<int>(table.size());
   DrawEditorScreen();
   int current = 0;
   for (;;) {
@@ -150,8 +151,8 @@ void SettingsEditor() {
     if (key == key::Enter) ChangeEntry(table[static_cast<size_t>(current)]);
     if (key != 0) continue;
     const unsigned char scan = ReadKey();
-    if (scan == key::Down) current = (current + 1) % kEntries;
-    if (scan == key::Up) current = (current + kEntries - 1) % kEntries;
+    if (scan == key::Down) current = (current + 1) % entries;
+    if (scan == key::Up) current = (current + entries - 1) % entries;
     if (scan == key::F2) PrintTestPage(table[kPrinterPortEntry].value);
   }
   if (!SaveSettingsTable(table)) {

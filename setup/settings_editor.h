@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace verkado {
+#include "common/config.h"
 
-enum class SettingKind { Fixed, Switch, ChoiceOfTwo, ChoiceOfFour, Number };
+namespace verkado {
 
 struct SettingEntry {
   std::string key;
@@ -21,7 +21,8 @@ struct SettingEntry {
   bool percent = false;                   // numbers: "%" after the digits
 };
 
-// The table with the built-in values.
+// The table with the built-in values: the keys of the configuration table
+// the editor shows, in file order.
 std::vector<SettingEntry> BuiltInSettings();
 // The built-in table with the values of "verkado.ini" when it exists.
 std::vector<SettingEntry> LoadSettingsTable();

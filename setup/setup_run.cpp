@@ -8,6 +8,7 @@
 #include "common/log.h"
 #include "common/program.h"
 #include "common/records.h"
+#include "common/screen.h"
 #include "common/users.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -80,6 +81,7 @@ int RunSetup(std::span<const std::string> args) {
   LockShopOrEnd(shopLock, "setup");
   // Row 25 holds the frame's shadow: messages stay in the work window.
   ShowMessagesAtCursor();
+  SetLogFailureNotice(ShowMessageRow);
   OpenSetupFiles();
   const bool handedOver = MasterHandedOver(args);
   const bool firstStart = UserFile().Count() == 0;

@@ -60,8 +60,11 @@ std::string AskCodeTwice() {
 void AppendTurnoverRecord(const std::string& number) {
   dos::RecordFile file;
   if (!file.Open(files::kTurnover, UserTurnoverRecord::kSize)) {
-    if (!EnsureTurnoverFile())
+    if (const TurnoverOpening opening = EnsureTurnoverFile(); !opening) {
+      platform::GotoXY(1, 2);
+      platform::WriteLn(opening.failure);
       dos::RunTimeError(dos::LastIoCode() != 0 ? dos::LastIoCode() : dos::AccessDenied, files::kTurnover);
+    }
     TurnoverFile().Close();
     return;
   }

@@ -74,7 +74,7 @@ TEST(ConfigFile, DefaultFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {
     obstacle();
     EXPECT_FALSE(WriteDefaultConfig());
     faults::Stop();
-    EXPECT_EQ(platform::RowText(1).substr(0, kConfigWriteErrorText.size()), kConfigWriteErrorText);
+    EXPECT_EQ(platform::RowText(1), std::string(80, ' '));  // the caller says it
     EXPECT_FALSE(ConfigExists());
     EXPECT_FALSE(dos::FileExists(files::kConfigScratch));
   }

@@ -219,5 +219,25 @@ TEST(ConfigReaders, ColourSchemeAndCurrencyTextFollowTheirKeys) {
   EXPECT_EQ(s.colourInput, 15);
 }
 
+// Prefixes are matched without regard to what follows, so a key whose line
+// another key's prefix matched would be read by both.
+TEST(ConfigTable, EachKeyTakesItsOwnLineAndNoOther) {
+  for (const SettingKey& k : SettingKeys()) {
+    const std::string line = std::string(k.key) + "=";
+    EXPECT_TRUE(line.starts_with(k.prefix)) << k.key;
+    if (!k.defaultLine.empty()) {
+      EXPECT_TRUE(k.defaultLine.starts_with(line)) << k.key;
+    }
+    for (const SettingKey& other : SettingKeys()) {
+      if (&other != &k) {
+        EXPECT_FALSE(line.starts_with(other.prefix)) << k.key << " / " << other.prefix;
+      }
+    }
+    // The editor's rewrite keeps exactly the lines of the keys it does not show.
+    const bool kept = !OtherConfigLines(Lines{line + "x"}).empty();
+    EXPECT_EQ(kept, k.change.kind == SettingKind::NotShown) << k.key;
+  }
+}
+
 }  // namespace
 }  // namespace verkado

@@ -14,6 +14,7 @@
 #include "common/articles.h"
 #include "common/customers.h"
 #include "common/log.h"
+#include "common/screen.h"
 #include "common/suppliers.h"
 #include "common/settings.h"
 #include "common/users.h"
@@ -47,6 +48,7 @@ struct LogFixture : ::testing::Test {
     platform::testsound::Record(true);
     platform::testsound::Clear();
     SetLogUser(kNoUser);
+    SetLogFailureNotice(ShowMessageRow);  // as RunProgram does
   }
   void TearDown() override {
     CloseEventLog();

@@ -33,11 +33,6 @@ struct ClockedDir : ::testing::Test {
   }
 };
 
-std::string Padded(std::string s) {
-  s.resize(80, ' ');
-  return s;
-}
-
 std::vector<CashBookRecord> Bookings() { return testing::ReadRecords<CashBookRecord>("CBASE2.SDB"); }
 
 void Book(const std::string& bookingNumber) {
@@ -275,9 +270,10 @@ TEST_F(ClockedDir, TurnoverFileNotCreatable) {
   ASSERT_TRUE(OpenUserFile(created));
   fs::create_directory("USERX1.SDB");
   platform::headless::Reset();
-  EXPECT_FALSE(EnsureTurnoverFile());
-  EXPECT_EQ(platform::RowText(2), Padded("FEHLER: Umsatzanalyse (1)"));
-  EXPECT_EQ(platform::WhereY(), 3);
+  const TurnoverOpening opening = EnsureTurnoverFile();
+  EXPECT_FALSE(opening);
+  EXPECT_EQ(opening.failure, "FEHLER: Umsatzanalyse (1)");
+  EXPECT_EQ(platform::RowText(2), std::string(80, ' '));  // the caller says it
 }
 
 TEST(TimeTexts, Arithmetic) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/basket.h"
 #include "common/config.h"
@@ -111,6 +112,20 @@ TEST_F(LoginTest, NameLongerThan15IsNeverFound) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(headless::PendingKeys(), 0u);
   EXPECT_TRUE(LogHas("Kein Benutzer;100;Benutzer ohne Anmeldung;;"));
+}
+
+// The data modules give their failures back; the till's screens say them.
+TEST_F(LoginTest, FilesThatCannotBeMadeAreSaidOnTheScreen) {
+  std::filesystem::remove("verkado.ini");
+  std::filesystem::create_directory("verkado.ini");
+  headless::Reset();
+  verkado::ReadConfiguration();
+  EXPECT_EQ(RowText(1).substr(0, verkado::kConfigWriteErrorText.size()), verkado::kConfigWriteErrorText);
+  std::filesystem::create_directory("USERX1.SDB");
+  headless::Reset();
+  EXPECT_FALSE(verkado::OpenTurnoverFile());
+  EXPECT_EQ(RowText(2).substr(0, 25), "FEHLER: Umsatzanalyse (1)");
+  EXPECT_EQ(WhereY(), 3);
 }
 
 TEST_F(LoginTest, ModeChoiceWithStockKeeping) {
