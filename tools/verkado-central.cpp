@@ -1,13 +1,17 @@
 // verkado-central: the owner's side of the central database: creating or
-// updating its schema, the reports, and central prices for the shops.
+// updating its schema, the reports, and central articles, prices and
+// customers for the shops.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "central/master.h"
 #include "central/pg.h"
 #include "central/report.h"
 #include "central/schema.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -21,6 +25,13 @@ constexpr const char* kUsage =
     "  stock [--csv]                             stock per article and branch\n"
     "  reorder [--at-most N] [--csv]             articles with stock at most N (default 0)\n"
     "  price ARTNR PRICE [TEXT]                  a central price, sent to every shop\n"
+    "  article ARTNR [--name T] [--price P] [--vat N] [--supplier S] [--order-number O]\n"
+    "                [--purchase-price P]        a central article, new or changed (a new one\n"
+    "                                            needs --price); sent to every shop\n"
+    "  customer NUMBER [--salutation T] [--first-name T] [--last-name T] [--street T]\n"
+    "                [--postcode T] [--city T] [--phone T] [--fax T] [--email T]\n"
+    "                [--birthday T] [--notes T] [--discount N]\n"
+    "                                            a central customer, new or changed\n"
     "  till ID [--branch B] [--name N] [--release]\n"
     "                                            a till's branch and name; --release lets the\n"
     "                                            next shop shipping under ID take it (a moved\n"
@@ -69,11 +80,46 @@ int Price(PGconn* conn, const std::vector<std::string>& args) {
                        "INSERT INTO articles (artnr, text, price) VALUES ($1, $3, $2::numeric) "
                        "ON CONFLICT (artnr) DO UPDATE SET price = excluded.price, "
                        "text = CASE WHEN $3 = '' THEN articles.text ELSE excluded.text END, "
-                       "changed = localtimestamp, version = nextval('master_version')",
+                       "changed = localtimestamp, price_changed = localtimestamp, "
+                       "version = nextval('master_version')",
                        {args[1], args[2], args.size() == 4 ? args[3] : ""}, error)
                       .has_value();
   if (!ok) {
     std::fprintf(stderr, "verkado-central: price not set: %s\n", error.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+// `ARTNR --option value ...` into one row of `table`: a new row, or the
+// fields given changed. Every change takes a new master data version.
+int SetMaster(PGconn* conn, const std::vector<std::string>& args, const char* table, const char* key,
+              const std::vector<MasterField>& fields) {
+  if (args.size() < 2 || args.size() % 2 != 0) return Usage();
+  std::vector<std::string> params{args[1]};
+  std::string columns = key, values = "$1", updates;
+  for (size_t i = 2; i < args.size(); i += 2) {
+    const auto f = std::find_if(fields.begin(), fields.end(), [&](const MasterField& m) { return m.option == args[i]; });
+    if (f == fields.end()) return Usage();
+    const std::string& value = args[i + 1];
+    if (f->maxLength > 0 && platform::cp437::FromUtf8(value).size() > f->maxLength) {
+      std::fprintf(stderr, "verkado-central: %s is longer than the shop's %zu characters\n", args[i].c_str(),
+                   f->maxLength);
+      return 1;
+    }
+    params.push_back(value);
+    const std::string column(f->column);
+    columns += ", " + column;
+    values += ", $" + std::to_string(params.size());
+    updates += column + " = excluded." + column + ", ";
+    if (column == "price") updates += "price_changed = localtimestamp, ";
+  }
+  std::string error;
+  const std::string sql = "INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + values +
+                          ") ON CONFLICT (" + key + ") DO UPDATE SET " + updates +
+                          "changed = localtimestamp, version = nextval('master_version')";
+  if (!Exec(conn, sql, params, error)) {
+    std::fprintf(stderr, "verkado-central: %s %s not set: %s\n", args[0].c_str(), args[1].c_str(), error.c_str());
     return 2;
   }
   return 0;
@@ -134,7 +180,8 @@ int main(int argc, char** argv) {
       } else return Usage();
     }
     if (command == "turnover" && (!IsDay(from) || !IsDay(to))) return Usage();
-  } else if (command != "migrate" && command != "price" && command != "till") {
+  } else if (command != "migrate" && command != "price" && command != "till" &&
+             command != "article" && command != "customer") {
     return Usage();
   } else if (command == "migrate" && args.size() != 1) {
     return Usage();
@@ -153,6 +200,8 @@ int main(int argc, char** argv) {
   if (command == "migrate") return RunMigrate(conn.get());
   if (command == "price") return Price(conn.get(), args);
   if (command == "till") return Till(conn.get(), args);
+  if (command == "article") return SetMaster(conn.get(), args, "articles", "artnr", ArticleFields());
+  if (command == "customer") return SetMaster(conn.get(), args, "customers", "number", CustomerFields());
   if (command == "turnover") return Print(TurnoverReport(conn.get(), from, to, error), csv, error);
   if (command == "stock") return Print(StockReport(conn.get(), error), csv, error);
   return Print(ReorderReport(conn.get(), atMost, error), csv, error);
