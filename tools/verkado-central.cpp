@@ -32,10 +32,11 @@ constexpr const char* kUsage =
     "                [--postcode T] [--city T] [--phone T] [--fax T] [--email T]\n"
     "                [--birthday T] [--notes T] [--discount N]\n"
     "                                            a central customer, new or changed\n"
-    "  till ID [--branch B] [--name N] [--release]\n"
+    "  till ID [--branch B] [--name N] [--release] [--role ROLE | --unbind]\n"
     "                                            a till's branch and name; --release lets the\n"
     "                                            next shop shipping under ID take it (a moved\n"
-    "                                            shop directory)\n"
+    "                                            shop directory); --role: only the database\n"
+    "                                            role ROLE may ship under ID\n"
     "Connection: a libpq connection string in VERKADO_CENTRAL, else the first line\n"
     "of /etc/verkado/central.conf that is not a '#' comment.\n";
 
@@ -128,20 +129,33 @@ int SetMaster(PGconn* conn, const std::vector<std::string>& args, const char* ta
 int Till(PGconn* conn, const std::vector<std::string>& args) {
   if (args.size() < 2) return Usage();
   std::string branch, name;
-  bool release = false;
+  bool release = false, bind = false, unbind = false;
+  std::string role;
   for (size_t i = 2; i < args.size(); ++i) {
     const bool hasValue = i + 1 < args.size();
     if (args[i] == "--branch" && hasValue) branch = args[++i];
+    else if (args[i] == "--role" && hasValue && !args[i + 1].empty()) {
+      bind = true;
+      role = args[++i];
+    } else if (args[i] == "--unbind") unbind = true;
     else if (args[i] == "--name" && hasValue) name = args[++i];
     else if (args[i] == "--release") release = true;
     else return Usage();
   }
+  if (bind && unbind) return Usage();
   std::string error;
+  // An id bound before its first shipment waits, released, for its shop.
+  if (bind && !Exec(conn, "INSERT INTO tills (id, fingerprint) VALUES ($1, '') ON CONFLICT (id) DO NOTHING",
+                    {args[1]}, error)) {
+    std::fprintf(stderr, "verkado-central: till not changed: %s\n", error.c_str());
+    return 2;
+  }
   auto r = Exec(conn,
                 "UPDATE tills SET branch = CASE WHEN $2 = '' THEN branch ELSE $2 END, "
                 "name = CASE WHEN $3 = '' THEN name ELSE $3 END, "
-                "fingerprint = CASE WHEN $4 = 'yes' THEN '' ELSE fingerprint END WHERE id = $1",
-                {args[1], branch, name, release ? "yes" : "no"}, error);
+                "fingerprint = CASE WHEN $4 = 'yes' THEN '' ELSE fingerprint END, "
+                "role = CASE WHEN $5 = 'bind' THEN $6 WHEN $5 = 'unbind' THEN NULL ELSE role END WHERE id = $1",
+                {args[1], branch, name, release ? "yes" : "no", bind ? "bind" : unbind ? "unbind" : "", role}, error);
   if (!r) {
     std::fprintf(stderr, "verkado-central: till not changed: %s\n", error.c_str());
     return 2;

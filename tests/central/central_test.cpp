@@ -508,5 +508,41 @@ TEST_F(CentralTest, AFailedMasterWriteChangesNothing) {
   }
 }
 
+// A till id bound to a role: another role's shipments under it are refused
+// with an alarm, and the unchecked batch function is not open to it.
+TEST_F(CentralTest, ATillIdBoundToARoleIsRefusedToAnotherRole) {
+  for (const char* role : {"filiale1", "filiale2"}) {
+    Value(std::string("CREATE ROLE ") + role + " LOGIN");  // the cluster may have it from an earlier test
+    for (const char* what : {"TABLES", "SEQUENCES"})
+      ASSERT_EQ(Value(std::string("GRANT ALL ON ALL ") + what + " IN SCHEMA public TO " + role), "");
+  }
+  Shop shop("K1");
+  SellMany(shop, 3);
+  ASSERT_EQ(Central("till K1 --role filiale1").code, 0);
+  const auto syncAs = [&](const std::string& role) {
+    return RunShell("VERKADO_CENTRAL=" + Quoted(conninfo_ + " user=" + role) + " " + Program("verkado-sync") +
+                    " --once " + Quoted(shop.path));
+  };
+  const Outcome other = syncAs("filiale2");
+  EXPECT_EQ(other.code, 3) << other.output;
+  EXPECT_NE(other.output.find("till id \"K1\" is bound to the database role \"filiale1\"; role \"filiale2\" may not "
+                              "ship under it"),
+            std::string::npos)
+      << other.output;
+  EXPECT_EQ(Value("SELECT count(*) FROM entries"), "0");
+  EXPECT_EQ(Value("SELECT count(*) FROM alarms WHERE till = 'K1' AND kind = 'wrong-role'"), "1");
+  const Outcome direct = RunShell(std::string(kPgBin) + "/psql -X " + Quoted(conninfo_ + " user=filiale2") +
+                                  " -c \"SELECT * FROM ship_entries_unbound('K1', 'x', '[]')\"");
+  EXPECT_NE(direct.output.find("permission denied"), std::string::npos) << direct.output;
+
+  const Outcome own = syncAs("filiale1");
+  EXPECT_EQ(own.code, 0) << own.output;
+  ExpectExactlyOnce("K1", JournalEntries(shop));
+  ASSERT_EQ(Central("till K1 --unbind").code, 0);
+  Sell(shop, "9", {{"A1", 1, 1, 1}});
+  EXPECT_EQ(syncAs("filiale2").code, 0) << "unbound: any role again";
+  ExpectExactlyOnce("K1", JournalEntries(shop));
+}
+
 }  // namespace
 }  // namespace verkado::testing
