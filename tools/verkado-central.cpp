@@ -95,8 +95,12 @@ int Price(PGconn* conn, const std::vector<std::string>& args) {
 // `ARTNR --option value ...` into one row of `table`: a new row, or the
 // fields given changed. Every change takes a new master data version.
 int SetMaster(PGconn* conn, const std::vector<std::string>& args, const char* table, const char* key,
-              const std::vector<MasterField>& fields) {
+              size_t keyLength, const std::vector<MasterField>& fields) {
   if (args.size() < 2 || args.size() % 2 != 0) return Usage();
+  if (args[1].empty() || (keyLength > 0 && platform::cp437::FromUtf8(args[1]).size() > keyLength)) {
+    std::fprintf(stderr, "verkado-central: %s is empty or longer than the shop's %zu characters\n", key, keyLength);
+    return 1;
+  }
   std::vector<std::string> params{args[1]};
   std::string columns = key, values = "$1", updates;
   for (size_t i = 2; i < args.size(); i += 2) {
@@ -214,8 +218,8 @@ int main(int argc, char** argv) {
   if (command == "migrate") return RunMigrate(conn.get());
   if (command == "price") return Price(conn.get(), args);
   if (command == "till") return Till(conn.get(), args);
-  if (command == "article") return SetMaster(conn.get(), args, "articles", "artnr", ArticleFields());
-  if (command == "customer") return SetMaster(conn.get(), args, "customers", "number", CustomerFields());
+  if (command == "article") return SetMaster(conn.get(), args, "articles", "artnr", kArticleNumberLength, ArticleFields());
+  if (command == "customer") return SetMaster(conn.get(), args, "customers", "number", 0, CustomerFields());
   if (command == "turnover") return Print(TurnoverReport(conn.get(), from, to, error), csv, error);
   if (command == "stock") return Print(StockReport(conn.get(), error), csv, error);
   return Print(ReorderReport(conn.get(), atMost, error), csv, error);

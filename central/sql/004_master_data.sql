@@ -5,7 +5,7 @@
 -- Stock is never held here: the till's own stock stays authoritative.
 ALTER TABLE articles
   ALTER COLUMN price DROP NOT NULL,
-  ADD COLUMN vat            int,
+  ADD COLUMN vat            int CHECK (vat BETWEEN 0 AND 32767),  -- the shop's field is 16 bits
   ADD COLUMN supplier       text,
   ADD COLUMN order_number   text,
   ADD COLUMN purchase_price numeric(14,2),

@@ -461,6 +461,8 @@ TEST_F(CentralTest, ACentralArticleAndCustomerReachTwoShopsAndTheStockStays) {
   } bad[] = {
       {"article N2 --name 'a name far longer than thirty characters'", 1, "longer than the shop's 30"},
       {"article N2 --colour red", 1, "usage"},
+      {"article N234567890123456 --price 1", 1, "artnr is empty or longer than the shop's 15"},
+      {"article N2 --price 1 --vat 40000", 2, "not set"},
       {"article N2 --name", 1, "usage"},
       {"article N2 --price zwei", 2, "not set"},
       {"customer x --city Berlin", 2, "not set"},
