@@ -19,7 +19,7 @@ CREATE TABLE customers (
   number     int PRIMARY KEY CHECK (number > 0),
   salutation text, first_name text, last_name text, street text, postcode text, city text,
   phone text, fax text, email text, birthday text, notes text,
-  discount   int CHECK (discount BETWEEN 0 AND 100),
+  discount   int CHECK (discount BETWEEN 0 AND 99),  -- as the till takes it: two digits
   changed    timestamp NOT NULL DEFAULT localtimestamp,
   version    bigint NOT NULL DEFAULT nextval('master_version')
 );
