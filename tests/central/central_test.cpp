@@ -510,6 +510,51 @@ TEST_F(CentralTest, AFailedMasterWriteChangesNothing) {
   }
 }
 
+// Each create, write, flush and rename of a round fails in turn: every file
+// is then whole, old or new, and a failed round takes no version.
+TEST_F(CentralTest, EveryFailingFileStepLeavesEachFileOldOrNew) {
+  for (const char* args : {"article A2 --price 3.5", "article N1 --name Neu --price 1", "customer 1001 --city Kiel",
+                           "customer 1003 --last-name Neumann"})
+    ASSERT_EQ(Central(args).code, 0) << args;
+  std::string oldFiles[2], newFiles[2];
+  {
+    Shop clean("K1");
+    StockShop(clean, 7);
+    oldFiles[0] = ShopFile(clean, files::kArticles);
+    oldFiles[1] = ShopFile(clean, files::kCustomers);
+    InShop in(clean);
+    ASSERT_EQ(central::ApplyMasterData(conn_.get(), 0).status, central::MasterStatus::Applied);
+    newFiles[0] = ShopFile(clean, files::kArticles);
+    newFiles[1] = ShopFile(clean, files::kCustomers);
+  }
+  int failures = 0;
+  for (dos::FileOp kind : {dos::FileOp::Create, dos::FileOp::Write, dos::FileOp::Flush, dos::FileOp::Rename}) {
+    for (int n = 1;; ++n) {
+      Shop shop("K1");
+      StockShop(shop, 7);
+      InShop in(shop);
+      faults::Start();
+      faults::FailNth(kind, n);
+      const central::MasterResult r = central::ApplyMasterData(conn_.get(), 0);
+      const bool reached = faults::StepsOf(kind) >= n;
+      faults::Stop();
+      const std::string now[2] = {ShopFile(shop, files::kArticles), ShopFile(shop, files::kCustomers)};
+      for (int f = 0; f < 2; ++f)
+        EXPECT_TRUE(now[f] == oldFiles[f] || now[f] == newFiles[f]) << static_cast<int>(kind) << " #" << n;
+      if (r.status != central::MasterStatus::Applied) {
+        ++failures;
+        EXPECT_EQ(r.status, central::MasterStatus::Failed) << static_cast<int>(kind) << " #" << n;
+        EXPECT_EQ(r.version, 0);
+        ASSERT_EQ(central::ApplyMasterData(conn_.get(), 0).status, central::MasterStatus::Applied);
+      }
+      EXPECT_EQ(ShopFile(shop, files::kArticles), newFiles[0]);
+      EXPECT_EQ(ShopFile(shop, files::kCustomers), newFiles[1]);
+      if (!reached) break;
+    }
+  }
+  EXPECT_GT(failures, 4) << "the faults reached the rewrites";
+}
+
 // A till id bound to a role: another role's shipments under it are refused
 // with an alarm, and the unchecked batch function is not open to it.
 TEST_F(CentralTest, ATillIdBoundToARoleIsRefusedToAnotherRole) {
