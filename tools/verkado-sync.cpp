@@ -1,6 +1,6 @@
 // verkado-sync: ships a shop's fiscal journal to the central database and
-// brings the centre's master data into the shop; beside the till, by hand or
-// as a service.
+// brings the centre's articles and customers into the shop; beside the till,
+// by hand or as a service.
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,10 +27,10 @@ constexpr const char* kUsage =
     "                    [--batch N] SHOP\n"
     "\n"
     "Ships the fiscal journal FISKAL.JNL of the shop directory SHOP to the central\n"
-    "database, in order and in batches, and writes central price changes into the\n"
-    "shop while no till holds it. Without --once it runs until stopped, polling\n"
-    "every --interval seconds (default 5) and, while the server is away, trying\n"
-    "again after 1, 2, 4 ... up to --max-wait seconds (default 60).\n"
+    "database, in order and in batches, and writes central articles, prices and\n"
+    "customers into the shop while no till holds it. Without --once it runs until\n"
+    "stopped, polling every --interval seconds (default 5) and, while the server\n"
+    "is away, trying again after 1, 2, 4 ... up to --max-wait seconds (default 60).\n"
     "--once ships what is there and ends: exit 0 only when the centre confirmed\n"
     "every entry up to the journal's end; 2 the server could not be reached or\n"
     "failed; 3 the centre refused (the message says why); 1 bad arguments or an\n"
@@ -43,7 +43,7 @@ constexpr const char* kUsage =
     "sslmode=prefer\". Keep the password out of it: use peer authentication or a\n"
     "password file (~/.pgpass or passfile=...).\n"
     "The shop directory holds its state in VSYNC.STA; no other file of the till\n"
-    "is written, apart from the master data named above.\n";
+    "is written, apart from ABASE.SDB and kunden.sdb for the master data above.\n";
 
 struct Options {
   bool once = false;

@@ -129,6 +129,9 @@ class CentralTest : public ::testing::Test {
     ASSERT_TRUE(conn_) << error;
     std::vector<std::string> applied;
     ASSERT_TRUE(central::Migrate(conn_.get(), applied, error)) << error;
+    // The cluster commits asynchronously: a server killed at once by a test
+    // could otherwise lose the schema just made.
+    ASSERT_EQ(Value("CHECKPOINT"), "");
   }
   void TearDown() override {
     for (pid_t pid : daemons_) StopDaemon(pid);

@@ -318,8 +318,11 @@ TEST_F(CentralTest, CentralPricesReachTheShopByTheStatedRule) {
   ASSERT_TRUE(journal::AppendEntry(
       journal::NewEntry("PREIS", "Anna", {{"artnr", "A2"}, {"text", ""}, {"alt", "3"}, {"neu", "3"}})));
   for (const char* sql : {"INSERT INTO articles (artnr, price) VALUES ('A1', 2.5), ('A2', 3.5), ('A9', 1)",
-                          "UPDATE articles SET changed = changed - interval '1 hour' WHERE artnr = 'A2'",
-                          "UPDATE articles SET changed = changed + interval '1 hour' WHERE artnr = 'A1'"})
+                          "UPDATE articles SET price_changed = price_changed - interval '1 hour' WHERE artnr = 'A2'",
+                          "UPDATE articles SET price_changed = price_changed + interval '1 hour' WHERE artnr = 'A1'",
+                          // Only the name changed since: the till's later price still stays.
+                          "UPDATE articles SET text = 'Birne', changed = changed + interval '2 hours' "
+                          "WHERE artnr = 'A2'"})
     ASSERT_EQ(Value(sql), "");
   const std::string before = Slurp(std::string(files::kArticles));
 
@@ -344,7 +347,9 @@ TEST_F(CentralTest, CentralPricesReachTheShopByTheStatedRule) {
   const central::MasterResult r = central::ApplyMasterData(conn_.get(), 0);
   ASSERT_EQ(r.status, central::MasterStatus::Applied);
   const std::vector<ArticleRecord> now = ReadRecords<ArticleRecord>(files::kArticles);
-  ASSERT_EQ(now.size(), 3u);
+  ASSERT_EQ(now.size(), 4u);
+  EXPECT_EQ(now[3].number, "A9");
+  EXPECT_EQ(now[3].stock, 0);
   EXPECT_NEAR(now[0].price, 2.5, 1e-6);
   EXPECT_NEAR(now[1].price, 3, 1e-6) << "changed at the till after the centre";
   EXPECT_NEAR(now[2].price, 4, 1e-6);
@@ -352,10 +357,238 @@ TEST_F(CentralTest, CentralPricesReachTheShopByTheStatedRule) {
   for (const std::string& line : r.log) log += line + "\n";
   EXPECT_NE(log.find("article A1: price 2 -> 2.5 from the centre"), std::string::npos) << log;
   EXPECT_NE(log.find("article A2: price changed at the till"), std::string::npos) << log;
-  EXPECT_NE(log.find("article A9 is not in this shop"), std::string::npos) << log;
+  EXPECT_NE(log.find("article A9: new from the centre"), std::string::npos) << log;
   EXPECT_EQ(std::to_string(r.version), Value("SELECT max(version) FROM articles"));
   const central::MasterResult again = central::ApplyMasterData(conn_.get(), r.version);
   EXPECT_EQ(again.status, central::MasterStatus::UpToDate);
+}
+
+// A shop with two articles and two customers; the till's own stock and
+// purchase statistics are set so that an overwrite shows.
+void StockShop(const Shop& shop, int16_t stock) {
+  InShop in(shop);
+  std::vector<ArticleRecord> articles(2);
+  articles[0].number = "A1";
+  articles[0].name = "Apfel";
+  articles[0].price = 2;
+  articles[0].stock = stock;
+  articles[1].number = "A2";
+  articles[1].name = "Birne";
+  articles[1].price = 3;
+  articles[1].stock = 5;
+  WriteRecords<ArticleRecord>(files::kArticles, articles);
+  std::vector<CustomerRecord> customers(2);
+  customers[0].number = 1001;
+  customers[0].lastName = "Meier";
+  customers[1].number = 1002;
+  customers[1].lastName = "Schulz";
+  customers[1].city = "Hamburg";
+  customers[1].totalAmount = 99.5;
+  customers[1].purchaseCount = 7;
+  customers[1].lastPurchase = "01.12.2026";
+  WriteRecords<CustomerRecord>(files::kCustomers, customers);
+}
+
+// A file of the shop under its name on disk (the suite creates names upper-case).
+std::string ShopFile(const Shop& shop, std::string_view name) {
+  InShop in(shop);
+  return Slurp(dos::ExistingPath(name));
+}
+
+std::vector<uint8_t> RecordBytes(const std::string& all, size_t size, size_t index) {
+  return {all.begin() + static_cast<long>(index * size), all.begin() + static_cast<long>((index + 1) * size)};
+}
+
+TEST_F(CentralTest, ACentralArticleAndCustomerReachTwoShopsAndTheStockStays) {
+  Shop a("K1"), b("K2");
+  StockShop(a, 7);
+  StockShop(b, 3);
+  const auto articlesA = [&] { return ShopFile(a, files::kArticles); };
+  const auto customersA = [&] { return ShopFile(a, files::kCustomers); };
+  const std::vector<uint8_t> birne = RecordBytes(articlesA(), ArticleRecord::kSize, 1);
+  const std::vector<uint8_t> meier = RecordBytes(customersA(), CustomerRecord::kSize, 0);
+  for (const char* args : {"article N1 --name Neu --price 4.5 --vat 2 --purchase-price 3",
+                           "article A1 --name 'Apfel rot' --supplier L1", "customer 1002 --city Berlin --discount 5",
+                           "customer 1003 --last-name Neumann --first-name Ute", "article N3 --name Ohne"}) {
+    const Outcome r = Central(args);
+    ASSERT_EQ(r.code, 0) << args << "\n" << r.output;
+  }
+  for (const Shop* s : {&a, &b}) {
+    const Outcome r = SyncOnce(*s);
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("article N1: new from the centre"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("customer 1002 city: Hamburg -> Berlin from the centre"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("article N3: new at the centre without a price; left out"), std::string::npos)
+        << r.output;
+    InShop in(*s);
+    const std::vector<ArticleRecord> articles = ReadRecords<ArticleRecord>(files::kArticles);
+    ASSERT_EQ(articles.size(), 3u);
+    EXPECT_EQ(articles[0].name, "Apfel rot");
+    EXPECT_EQ(articles[0].supplierId, "L1");
+    EXPECT_NEAR(articles[0].price, 2, 1e-6) << "no central price given";
+    EXPECT_EQ(articles[0].stock, s == &a ? 7 : 3) << "the till's stock stays";
+    EXPECT_EQ(articles[2].number, "N1");
+    EXPECT_EQ(articles[2].name, "Neu");
+    EXPECT_NEAR(articles[2].price, 4.5, 1e-6);
+    EXPECT_EQ(articles[2].vatRate, 2);
+    EXPECT_NEAR(articles[2].purchasePrice, 3, 1e-6);
+    EXPECT_EQ(articles[2].stock, 0);
+    const std::vector<CustomerRecord> customers = ReadRecords<CustomerRecord>(files::kCustomers);
+    ASSERT_EQ(customers.size(), 3u);
+    EXPECT_EQ(customers[1].city, "Berlin");
+    EXPECT_EQ(customers[1].discount, 5);
+    EXPECT_EQ(customers[1].lastName, "Schulz");
+    EXPECT_NEAR(customers[1].totalAmount, 99.5, 1e-6);
+    EXPECT_EQ(customers[1].purchaseCount, 7);
+    EXPECT_EQ(customers[1].lastPurchase, "01.12.2026");
+    EXPECT_EQ(customers[2].number, 1003);
+    EXPECT_EQ(customers[2].lastName, "Neumann");
+    EXPECT_EQ(customers[2].firstName, "Ute");
+  }
+  EXPECT_EQ(RecordBytes(articlesA(), ArticleRecord::kSize, 1), birne);
+  EXPECT_EQ(RecordBytes(customersA(), CustomerRecord::kSize, 0), meier);
+  // Taken once: a second round writes nothing.
+  const std::string before = articlesA() + customersA();
+  const Outcome again = SyncOnce(a);
+  EXPECT_EQ(again.code, 0) << again.output;
+  EXPECT_EQ(again.output.find("from the centre"), std::string::npos) << again.output;
+  EXPECT_EQ(articlesA() + customersA(), before);
+
+  struct Bad {
+    const char* args;
+    int code;
+    const char* says;
+  } bad[] = {
+      {"article N2 --name 'a name far longer than thirty characters'", 1, "longer than the shop's 30"},
+      {"article N2 --colour red", 1, "usage"},
+      {"article N234567890123456 --price 1", 1, "artnr is empty or longer than the shop's 15"},
+      {"article N2 --price 1 --vat 40000", 2, "not set"},
+      {"article N2 --name", 1, "usage"},
+      {"article N2 --price zwei", 2, "not set"},
+      {"customer x --city Berlin", 2, "not set"},
+      {"customer 1004 --discount 150", 2, "not set"},
+  };
+  const std::string version = Value("SELECT max(version) FROM (SELECT version FROM articles UNION ALL "
+                                    "SELECT version FROM customers) v");
+  for (const Bad& c : bad) {
+    const Outcome r = Central(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+  }
+  EXPECT_EQ(Value("SELECT max(version) FROM (SELECT version FROM articles UNION ALL "
+                  "SELECT version FROM customers) v"),
+            version)
+      << "refused input changes nothing";
+}
+
+// A write that fails leaves both files as they were and the version untaken;
+// the next round brings everything.
+TEST_F(CentralTest, AFailedMasterWriteChangesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> commands;
+  } cases[] = {{"articles and customers", {"article A2 --price 3.5", "customer 1001 --city Kiel"}},
+               {"customers only", {"customer 1003 --last-name Neumann"}}};
+  for (const Case& c : cases) {
+    Shop shop("K1");
+    StockShop(shop, 7);
+    ASSERT_EQ(Value("TRUNCATE articles, customers"), "");
+    for (const char* args : c.commands) ASSERT_EQ(Central(args).code, 0) << args;
+    InShop in(shop);
+    const std::string before = ShopFile(shop, files::kArticles) + ShopFile(shop, files::kCustomers);
+    faults::Start();
+    faults::FailNth(dos::FileOp::Write, 1);
+    const central::MasterResult failed = central::ApplyMasterData(conn_.get(), 0);
+    faults::Stop();
+    EXPECT_EQ(failed.status, central::MasterStatus::Failed) << c.name;
+    EXPECT_EQ(failed.version, 0) << c.name;
+    EXPECT_EQ(ShopFile(shop, files::kArticles) + ShopFile(shop, files::kCustomers), before) << c.name;
+    const central::MasterResult r = central::ApplyMasterData(conn_.get(), 0);
+    EXPECT_EQ(r.status, central::MasterStatus::Applied) << c.name;
+    EXPECT_NE(ShopFile(shop, files::kArticles) + ShopFile(shop, files::kCustomers), before) << c.name;
+    EXPECT_EQ(ReadRecords<ArticleRecord>(files::kArticles).at(0).stock, 7) << c.name;
+  }
+}
+
+// Each create, write, flush and rename of a round fails in turn: every file
+// is then whole, old or new, and a failed round takes no version.
+TEST_F(CentralTest, EveryFailingFileStepLeavesEachFileOldOrNew) {
+  for (const char* args : {"article A2 --price 3.5", "article N1 --name Neu --price 1", "customer 1001 --city Kiel",
+                           "customer 1003 --last-name Neumann"})
+    ASSERT_EQ(Central(args).code, 0) << args;
+  std::string oldFiles[2], newFiles[2];
+  {
+    Shop clean("K1");
+    StockShop(clean, 7);
+    oldFiles[0] = ShopFile(clean, files::kArticles);
+    oldFiles[1] = ShopFile(clean, files::kCustomers);
+    InShop in(clean);
+    ASSERT_EQ(central::ApplyMasterData(conn_.get(), 0).status, central::MasterStatus::Applied);
+    newFiles[0] = ShopFile(clean, files::kArticles);
+    newFiles[1] = ShopFile(clean, files::kCustomers);
+  }
+  int failures = 0;
+  for (dos::FileOp kind : {dos::FileOp::Create, dos::FileOp::Write, dos::FileOp::Flush, dos::FileOp::Rename}) {
+    for (int n = 1;; ++n) {
+      Shop shop("K1");
+      StockShop(shop, 7);
+      InShop in(shop);
+      faults::Start();
+      faults::FailNth(kind, n);
+      const central::MasterResult r = central::ApplyMasterData(conn_.get(), 0);
+      const bool reached = faults::StepsOf(kind) >= n;
+      faults::Stop();
+      const std::string now[2] = {ShopFile(shop, files::kArticles), ShopFile(shop, files::kCustomers)};
+      for (int f = 0; f < 2; ++f)
+        EXPECT_TRUE(now[f] == oldFiles[f] || now[f] == newFiles[f]) << static_cast<int>(kind) << " #" << n;
+      if (r.status != central::MasterStatus::Applied) {
+        ++failures;
+        EXPECT_EQ(r.status, central::MasterStatus::Failed) << static_cast<int>(kind) << " #" << n;
+        EXPECT_EQ(r.version, 0);
+        ASSERT_EQ(central::ApplyMasterData(conn_.get(), 0).status, central::MasterStatus::Applied);
+      }
+      EXPECT_EQ(ShopFile(shop, files::kArticles), newFiles[0]);
+      EXPECT_EQ(ShopFile(shop, files::kCustomers), newFiles[1]);
+      if (!reached) break;
+    }
+  }
+  EXPECT_GT(failures, 4) << "the faults reached the rewrites";
+}
+
+// A till id bound to a role: another role's shipments under it are refused
+// with an alarm, and the unchecked batch function is not open to it.
+TEST_F(CentralTest, ATillIdBoundToARoleIsRefusedToAnotherRole) {
+  for (const char* role : {"filiale1", "filiale2"}) {
+    Value(std::string("CREATE ROLE ") + role + " LOGIN");  // the cluster may have it from an earlier test
+    for (const char* what : {"TABLES", "SEQUENCES"})
+      ASSERT_EQ(Value(std::string("GRANT ALL ON ALL ") + what + " IN SCHEMA public TO " + role), "");
+  }
+  Shop shop("K1");
+  SellMany(shop, 3);
+  ASSERT_EQ(Central("till K1 --role filiale1").code, 0);
+  const auto syncAs = [&](const std::string& role) {
+    return RunShell("VERKADO_CENTRAL=" + Quoted(conninfo_ + " user=" + role) + " " + Program("verkado-sync") +
+                    " --once " + Quoted(shop.path));
+  };
+  const Outcome other = syncAs("filiale2");
+  EXPECT_EQ(other.code, 3) << other.output;
+  EXPECT_NE(other.output.find("till id \"K1\" is bound to the database role \"filiale1\"; role \"filiale2\" may not "
+                              "ship under it"),
+            std::string::npos)
+      << other.output;
+  EXPECT_EQ(Value("SELECT count(*) FROM entries"), "0");
+  EXPECT_EQ(Value("SELECT count(*) FROM alarms WHERE till = 'K1' AND kind = 'wrong-role'"), "1");
+  const Outcome direct = RunShell(std::string(kPgBin) + "/psql -X " + Quoted(conninfo_ + " user=filiale2") +
+                                  " -c \"SELECT * FROM ship_entries_unbound('K1', 'x', '[]')\"");
+  EXPECT_NE(direct.output.find("permission denied"), std::string::npos) << direct.output;
+
+  const Outcome own = syncAs("filiale1");
+  EXPECT_EQ(own.code, 0) << own.output;
+  ExpectExactlyOnce("K1", JournalEntries(shop));
+  ASSERT_EQ(Central("till K1 --unbind").code, 0);
+  Sell(shop, "9", {{"A1", 1, 1, 1}});
+  EXPECT_EQ(syncAs("filiale2").code, 0) << "unbound: any role again";
+  ExpectExactlyOnce("K1", JournalEntries(shop));
 }
 
 }  // namespace
