@@ -110,30 +110,37 @@ TEST_P(CentralFault, AfterTheRerunEveryEntryIsHeldOnce) {
   SellMany(shop, 300);
   const int entries = JournalEntries(shop);
   bool interrupted = false;  // a fault hit after some batches were taken
-  // Each delay a quarter longer: fine enough to land between batches however
-  // fast or loaded the machine is, few enough rounds to reach a whole run.
-  for (int delayMs = 5; delayMs < 8000; delayMs = delayMs * 5 / 4 + 2) {
+  int held = 0;
+  // The fault comes as soon as the centre is seen to take a batch of this
+  // run, never after a guessed delay: how fast a run goes depends on the
+  // machine, and a run that gets through whole between two looks proves
+  // nothing. Small batches give many points in between.
+  for (int round = 0; round < 30 && held < entries; ++round) {
     const pid_t pid = fork();
     if (pid == 0) {
       setenv(central::kConnEnv, conninfo_.c_str(), 1);
       const std::string program = Program("verkado-sync");
       if (freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-      execl(program.c_str(), program.c_str(), "--once", "--batch", "10", shop.path.c_str(), nullptr);
+      execl(program.c_str(), program.c_str(), "--once", "--batch", "2", shop.path.c_str(), nullptr);
       _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    const int before = held;
+    bool exited = false;
+    while (!exited && held == before) {
+      held = std::stoi("0" + Value("SELECT count(*) FROM entries"));
+      exited = waitpid(pid, nullptr, WNOHANG) == pid;
+    }
     if (GetParam().killServer) {
       Cluster().Stop("immediate");
-      waitpid(pid, nullptr, 0);
+      if (!exited) waitpid(pid, nullptr, 0);
       ASSERT_TRUE(Cluster().Start()) << Cluster().Log();
-    } else {
+    } else if (!exited) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    const int held = std::stoi("0" + Value("SELECT count(*) FROM entries"));
+    held = std::stoi("0" + Value("SELECT count(*) FROM entries"));
     ASSERT_EQ(Value("SELECT count(*) = coalesce(max(seq), 0) FROM entries"), "t");
-    if (held == entries) break;
-    interrupted = interrupted || held > 0;
+    interrupted = interrupted || (held > 0 && held < entries);
   }
   EXPECT_TRUE(interrupted) << "no fault came between two batches";
   const Outcome r = SyncOnce(shop);
