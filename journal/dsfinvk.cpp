@@ -491,6 +491,15 @@ class Writer {
       EndRow(row);
     }
   }
+  // Makes room for the rest of the export once `share` (0..1] of the journal
+  // has been read: a file grows to its expected size in one step or two, not
+  // by doubling its hundreds of megabytes again and again.
+  void ExpectTotal(double share) {
+    for (auto& [name, text] : files_) {
+      const auto expected = static_cast<size_t>(static_cast<double>(text.size()) / share);
+      if (expected > text.capacity()) text.reserve(std::max(expected + expected / 8, 2 * text.capacity()));
+    }
+  }
   std::map<std::string, std::string> TakeFiles() { return std::move(files_); }
 
  private:
@@ -685,6 +694,9 @@ std::string BonNumber(const std::string& receipt, int64_t seq) {
 ExportResult ExportDsfinvk(std::string_view journalBytes, const ExportSettings& settings) {
   ExportResult r;
   Reading in;
+  // Room for about one booking per 200 bytes of journal (a one-line sale
+  // takes that), so the table is not rebuilt again and again as it grows.
+  in.booked.reserve(journalBytes.size() / 200);
   std::vector<Vorgang> open;
   Writer w(settings);
   int z = 0;
@@ -730,6 +742,7 @@ ExportResult ExportDsfinvk(std::string_view journalBytes, const ExportSettings& 
     } else if (e.kind == "TAGESABSCHLUSS") {
       Closing c{++z, v.till, e.time, std::move(open)};
       open.clear();
+      open.reserve(c.vorgaenge.size());  // the next day is much like this one
       // A cancellation of a receipt of this same closing refers to it.
       for (Vorgang& o : c.vorgaenge)
         if (o.refSeq != 0 && o.refZ == 0) o.refZ = c.z;
@@ -739,6 +752,7 @@ ExportResult ExportDsfinvk(std::string_view journalBytes, const ExportSettings& 
       const std::string_view day = c.created.substr(0, 10);
       if (day < settings.from || day > settings.to) return;
       w.Add(c);
+      w.ExpectTotal(static_cast<double>(e.offset + 1) / static_cast<double>(journalBytes.size()));
       ++r.closings;
       r.transactions += static_cast<int>(c.vorgaenge.size());
     }
