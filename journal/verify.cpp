@@ -18,7 +18,7 @@ namespace {
 // A booking as its sale entry names it: views into the journal's bytes, read
 // into the cash book's form only when its record is checked.
 struct JournalBooking {
-  std::string_view part;                     // NR/ARTNR/TEXT/MENGE/EINZELPREIS/BETRAG/MWST
+  std::string_view part;                       // its `b=` value, escaped
   std::string_view user, receipt, date, time;  // of the entry, escaped
   int64_t line = 0, offset = 0, seq = 0;
   int cancelled = 0;  // BELEGSTORNO entries naming it
