@@ -165,8 +165,7 @@ void WriteMessage(std::string_view sender) {
   file.Write(file.Count(), Encode(message));
   file.Close();
   DrawSentPicture(recipient);
-  Flush();
-  WaitTwoSecondsOrKey();
+  WaitSecondsOrKey(2, WaitCount::ClockSecond);
 }
 
 }  // namespace verkado

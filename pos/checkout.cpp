@@ -222,12 +222,6 @@ void JournalOrder() {
   JournalEvent("BESTELLUNG", std::move(data));
 }
 
-void WaitWithChangeShown() {
-  int target = platform::Now().second + settings().wechselgeld;
-  if (target > 59) target -= 60;
-  while (platform::Now().second != target && !platform::KeyPressed()) platform::Delay(10);
-}
-
 }  // namespace
 
 bool Checkout() {
@@ -252,7 +246,8 @@ bool Checkout() {
     PrintList();
   }
   st.partner = Partner{};
-  WaitWithChangeShown();
+  // The change stays shown; a key ends the wait and is the next cycle's first.
+  WaitSecondsOrKey(settings().wechselgeld, WaitCount::ClockSecond);
   return true;
 }
 

@@ -257,9 +257,7 @@ void ShowStartStatus(std::string_view text) {
   WriteAt(17, 14, text.substr(0, 41));
   TextColor(LightGray);
   TextBackground(Black);
-  Flush();
-  const int next = (Now().second + 1) % 60;
-  while (Now().second != next) Delay(5);
+  WaitSeconds(1);
 }
 
 int RunVerkado(std::span<const std::string> args) {
