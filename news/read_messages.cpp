@@ -9,7 +9,7 @@
 #include "common/screen.h"
 #include "news/message_boxes.h"
 #include "news/message_file.h"
-#include "news/news.h"
+#include "news/read_messages.h"
 #include "platform/console.h"
 
 namespace verkado {

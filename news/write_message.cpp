@@ -13,7 +13,7 @@
 #include "common/users.h"
 #include "news/message_boxes.h"
 #include "news/message_file.h"
-#include "news/news.h"
+#include "news/write_message.h"
 #include "platform/console.h"
 
 namespace verkado {

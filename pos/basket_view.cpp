@@ -4,12 +4,13 @@
 #include <string>
 
 #include "common/basket.h"
+#include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/console.h"
+#include "pos/basket_view.h"
 #include "pos/main_screen.h"
-#include "pos/sale.h"
 #include "pos/session.h"
 
 namespace verkado {

@@ -10,18 +10,20 @@
 #include "common/log.h"
 #include "common/question.h"
 #include "common/record_scan.h"
+#include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/sound.h"
+#include "pos/basket_entry.h"
+#include "pos/basket_view.h"
+#include "pos/cancellation.h"
 #include "pos/fiscal_entries.h"
 #include "pos/main_screen.h"
-#include "pos/sale.h"
 #include "pos/session.h"
 #include "pos/shutdown.h"
-#include "pos/till_work.h"
 
 namespace verkado {
 namespace {

@@ -17,11 +17,11 @@
 #include "platform/files.h"
 #include "platform/shop_lock.h"
 #include "platform/sound.h"
+#include "pos/article_search.h"
 #include "pos/login.h"
 #include "pos/main_loop.h"
 #include "pos/main_screen.h"
 #include "pos/recovery.h"
-#include "pos/sale.h"
 #include "pos/sale_journal.h"
 #include "pos/session.h"
 
