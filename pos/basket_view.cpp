@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "pos/basket_view.h"
 #include "pos/main_screen.h"
+#include "pos/printing.h"
 #include "pos/session.h"
 
 namespace verkado {
@@ -18,15 +19,6 @@ namespace {
 
 constexpr int kFirstRow = 10;
 constexpr int kRows = 11;
-
-std::string PadLeft(const std::string& s, size_t width) {
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-std::string LineNumberText(size_t number) {
-  const std::string n = std::to_string(number);
-  return n.size() == 1 ? "0" + n : n;
-}
 
 std::string ShownRate(int rate) {
   const int shown = std::clamp(rate, 7, 16);

@@ -9,7 +9,6 @@
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/console.h"
-#include "pos/basket_view.h"
 #include "pos/printing.h"
 #include "pos/session.h"
 

@@ -1,5 +1,6 @@
 // The till's documents: the document head, the order and delivery-note list,
-// and the text pieces they share with the receipt (the port is common/printer.h).
+// and the text pieces they share with the receipt and the basket (the port is
+// common/printer.h).
 #pragma once
 #include <string>
 #include <string_view>
@@ -8,6 +9,8 @@
 
 namespace verkado {
 
+std::string PadLeft(const std::string& s, size_t width);
+std::string LineNumberText(size_t number);  // "07", "12"
 std::string QuantityText(int quantity);     // "   3 Stk."
 bool IsPageEnd(size_t lineNumber);          // after lines 26, 51, 76, ...
 

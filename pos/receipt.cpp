@@ -8,7 +8,6 @@
 #include "common/records.h"
 #include "common/settings.h"
 #include "common/texts.h"
-#include "pos/basket_view.h"
 #include "pos/printing.h"
 #include "pos/receipt.h"
 #include "pos/session.h"
