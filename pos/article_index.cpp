@@ -28,10 +28,14 @@ const char* KeyOf(const PrefixKeys& p, uint32_t id) { return p.keys.data() + siz
 
 // Bytes [depth, depth + 8) of the key as a number that sorts as the bytes do.
 uint64_t Chunk(const PrefixKeys& p, uint32_t id, size_t depth) {
-  std::array<unsigned char, 8> bytes{};
-  std::memcpy(bytes.data(), KeyOf(p, id) + depth, std::min<size_t>(8, p.width - depth));
+  const char* at = KeyOf(p, id) + depth;
   uint64_t value = 0;
-  for (unsigned char b : bytes) value = value << 8 | b;
+  if (p.width - depth >= 8) {
+    std::memcpy(&value, at, 8);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+    return value;
+  }
+  for (size_t k = 0; k < 8; ++k) value = value << 8 | (depth + k < p.width ? static_cast<unsigned char>(at[k]) : 0u);
   return value;
 }
 
@@ -87,7 +91,9 @@ void SortRun(const PrefixKeys& p, std::span<uint32_t> ids, size_t depth, platfor
 
 uint32_t Earlier(const ArticleIndex& index, uint32_t a, uint32_t b) { return index.order[a] < index.order[b] ? a : b; }
 
-void BuildBlocks(const ArticleIndex& index, PrefixKeys& p) {
+// Right after a build every id is its own order key, so the earlier of two
+// ids is the smaller one: no look-up in `order` per sorted place.
+void BuildBlocks(PrefixKeys& p) {
   const size_t n = p.sorted.size();
   const size_t blocks = (n + kBlock - 1) / kBlock;
   p.best.clear();
@@ -95,14 +101,14 @@ void BuildBlocks(const ArticleIndex& index, PrefixKeys& p) {
   std::vector<uint32_t> level(blocks);
   for (size_t b = 0; b < blocks; ++b) {
     uint32_t best = p.sorted[b * kBlock];
-    for (size_t i = b * kBlock + 1; i < std::min(n, (b + 1) * kBlock); ++i) best = Earlier(index, best, p.sorted[i]);
+    for (size_t i = b * kBlock + 1; i < std::min(n, (b + 1) * kBlock); ++i) best = std::min(best, p.sorted[i]);
     level[b] = best;
   }
   p.best.push_back(std::move(level));
   for (size_t span = 2; span <= blocks; span *= 2) {
     const std::vector<uint32_t>& below = p.best.back();
     std::vector<uint32_t> next(blocks - span + 1);
-    for (size_t b = 0; b < next.size(); ++b) next[b] = Earlier(index, below[b], below[b + span / 2]);
+    for (size_t b = 0; b < next.size(); ++b) next[b] = std::min(below[b], below[b + span / 2]);
     p.best.push_back(std::move(next));
   }
 }
@@ -178,7 +184,7 @@ void FinishIndex(ArticleIndex& index) {
     p->sorted.resize(index.count);
     for (size_t id = 0; id < index.count; ++id) p->sorted[id] = static_cast<uint32_t>(id);
     SortRun(*p, p->sorted, 0, items, scratch);
-    BuildBlocks(index, *p);
+    BuildBlocks(*p);
   }
 }
 
