@@ -39,27 +39,54 @@ uint64_t Chunk(const PrefixKeys& p, uint32_t id, size_t depth) {
   return value;
 }
 
-// Stable sort by chunk, a byte at a time from the lowest; a byte that is the
-// same in every item costs no pass.
-void RadixSort(platform::LargeVector<Item>& items, platform::LargeVector<Item>& scratch) {
+// Items a run may have for its passes to stay in the cache: a larger run is
+// first split by its highest varying byte.
+constexpr size_t kCacheItems = size_t{1} << 16;
+
+void SortItems(std::span<Item> items, std::span<Item> scratch);
+
+// Stable sort by chunk, leaving the result in `items` (`scratch` is as
+// large): a byte at a time from the lowest, and a byte that is the same in
+// every item costs no pass.
+void RadixSort(std::span<Item> items, std::span<Item> scratch) {
   const size_t n = items.size();
-  std::vector<std::array<size_t, 256>> counts(8);
-  for (auto& c : counts) c.fill(0);
+  std::array<std::array<uint32_t, 256>, 8> counts{};
   for (const Item& item : items)
     for (size_t b = 0; b < 8; ++b) ++counts[b][(item.chunk >> (8 * b)) & 0xff];
-  scratch.resize(n);
-  for (size_t b = 0; b < 8; ++b) {
-    std::array<size_t, 256>& c = counts[b];
-    if (std::find(c.begin(), c.end(), n) != c.end()) continue;
-    size_t sum = 0;
-    for (size_t& v : c) {
-      const size_t here = v;
-      v = sum;
-      sum += here;
-    }
-    for (const Item& item : items) scratch[c[(item.chunk >> (8 * b)) & 0xff]++] = item;
-    items.swap(scratch);
+  const auto varies = [&](size_t b) { return std::find(counts[b].begin(), counts[b].end(), n) == counts[b].end(); };
+  size_t top = 8;
+  while (top > 0 && !varies(top - 1)) --top;
+  if (top == 0) return;
+  const auto scatter = [&](std::span<const Item> from, std::span<Item> to, size_t b) {
+    std::array<size_t, 256> next{};
+    for (size_t v = 1; v < 256; ++v) next[v] = next[v - 1] + counts[b][v - 1];
+    for (const Item& item : from) to[next[(item.chunk >> (8 * b)) & 0xff]++] = item;
+  };
+  if (n > kCacheItems && top > 1) {
+    scatter(items, scratch, top - 1);
+    for (size_t v = 0, at = 0; v < 256; at += counts[top - 1][v], ++v)
+      SortItems(scratch.subspan(at, counts[top - 1][v]), items.subspan(at, counts[top - 1][v]));
+    std::copy(scratch.begin(), scratch.end(), items.begin());
+    return;
   }
+  std::span<Item> from = items, to = scratch;
+  for (size_t b = 0; b < top; ++b) {
+    if (!varies(b)) continue;
+    scatter(from, to, b);
+    std::swap(from, to);
+  }
+  if (from.data() != items.data()) std::copy(from.begin(), from.end(), items.begin());
+}
+
+// The same; small runs by comparison (equal chunks keep ascending ids, as
+// they come in ascending order).
+void SortItems(std::span<Item> items, std::span<Item> scratch) {
+  if (items.size() < 2) return;
+  if (items.size() < kSmallRun)
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.chunk != b.chunk ? a.chunk < b.chunk : a.id < b.id; });
+  else
+    RadixSort(items, scratch);
 }
 
 // Sorts ids (ascending on entry) by their keys from byte `depth` on; equal
@@ -71,12 +98,9 @@ void SortRun(const PrefixKeys& p, std::span<uint32_t> ids, size_t depth, platfor
   for (size_t i = 0; i < ids.size(); ++i) items[i] = Item{Chunk(p, ids[i], depth), ids[i]};
   // Numbers are often given in ascending order: then nothing moves.
   const auto byChunk = [](const Item& a, const Item& b) { return a.chunk < b.chunk; };
-  if (std::is_sorted(items.begin(), items.end(), byChunk)) {
-  } else if (ids.size() < kSmallRun) {
-    std::sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return a.chunk != b.chunk ? a.chunk < b.chunk : a.id < b.id; });
-  } else {
-    RadixSort(items, scratch);
+  if (!std::is_sorted(items.begin(), items.end(), byChunk)) {
+    if (scratch.size() < items.size()) scratch.resize(items.size());
+    SortItems(items, std::span<Item>(scratch).first(items.size()));
   }
   std::vector<std::pair<size_t, size_t>> ties;
   for (size_t i = 0, start = 0; i < items.size(); ++i) {

@@ -69,22 +69,32 @@ uint64_t UpperWord(uint64_t word) {
 }
 
 // Both keys straight from the record's bytes, eight at a time; the key's
-// bytes past the field's length byte are zero.
+// bytes past the field's length byte are zero. The words are loaded from the
+// record itself (the last one reaches past the field, into the record's
+// next bytes, which the length masks or the key's width leaves out) and
+// stored whole, the last one overlapping its neighbour.
 template <size_t kWidth, bool kUpper>
 void StoreKey(PrefixKeys& keys, size_t id, const uint8_t* field) {
-  constexpr size_t kWords = (kWidth + 7) / 8;
-  std::array<uint64_t, kWords> words{};
-  std::memcpy(words.data(), field + 1, kWidth);
+  static_assert(kWidth >= 8 && std::endian::native == std::endian::little);
+  constexpr size_t kWords = (kWidth + 7) / 8, kTail = kWidth % 8;
+  std::array<uint64_t, kWords> words;
   const size_t length = field[0];
   for (size_t w = 0; w < kWords; ++w) {
-    uint64_t word = words[w];
-    if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
-    word = KeepLength(kUpper ? UpperWord(word) : word, 8 * w, length);
-    if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
-    words[w] = word;
+    uint64_t word;
+    std::memcpy(&word, field + 1 + 8 * w, 8);
+    words[w] = KeepLength(kUpper ? UpperWord(word) : word, 8 * w, length);
   }
-  std::memcpy(KeySlot(keys, id), words.data(), kWidth);
+  char* key = KeySlot(keys, id);
+  for (size_t w = 0; w < kWidth / 8; ++w) std::memcpy(key + 8 * w, &words[w], 8);
+  if constexpr (kTail != 0) {
+    const uint64_t last = words[kWords - 2] >> (8 * kTail) | words[kWords - 1] << (8 * (8 - kTail));
+    std::memcpy(key + kWidth - 8, &last, 8);
+  }
 }
+
+// The last word of each key is read whole from inside the record.
+static_assert(kNumberOffset + 1 + 8 * ((kNumberWidth + 7) / 8) <= ArticleRecord::kSize);
+static_assert(kNameOffset + 1 + 8 * ((kNameWidth + 7) / 8) <= ArticleRecord::kSize);
 
 void StoreKeys(ArticleIndex& index, size_t id, const uint8_t* record) {
   StoreKey<kNumberWidth, false>(index.numbers, id, record + kNumberOffset);

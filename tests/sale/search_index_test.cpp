@@ -56,7 +56,7 @@ struct IndexCase {
 // index and to the plain list alike.
 TEST(ArticleIndexTest, AnswersAsThePlainScanThroughRandomPromotions) {
   const IndexCase cases[] = {{0, 0, 1}, {1, 3, 2}, {2, 5, 3}, {31, 40, 4}, {33, 40, 5}, {200, 300, 6},
-                             {1000, 200, 7}, {5000, 50, 8}};
+                             {1000, 200, 7}, {5000, 50, 8}, {70000, 3, 9}};
   for (const IndexCase& c : cases) {
     std::mt19937 random(c.seed);
     std::vector<std::string> numbers, names;
