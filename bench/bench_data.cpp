@@ -75,7 +75,9 @@ void WriteCustomers(const std::string& dir, int64_t count) {
     k.number = static_cast<int32_t>(1001 + i);
     k.salutation = i % 2 == 0 ? "Herr" : "Frau";
     k.firstName = "Vorname" + std::to_string(i % 97);
-    k.lastName = "Name" + std::to_string(100000 + i);
+    // Eight digits from 10,000,000 on: the names stay in file order up to
+    // 90 million customers, as the sorted file's benchmarks need.
+    k.lastName = "Name" + std::to_string(10000000 + i);
     k.city = "Stadt";
     k.birthday = "01.0" + std::to_string(1 + i % 9) + ".1970";
     k.totalAmount = static_cast<double>(i % 1000);

@@ -65,7 +65,9 @@ Cost WriteAndFlush(const std::string& dir, size_t bytes) {
 // the second argument is the number of customers.
 void BM_AddCustomer(benchmark::State& state) {
   const std::string dir = MakeShop("customers-add", state.range(1));
-  const char* names[] = {"Adam", "Name150000x", "Zimmer", "Adam"};
+  // The middle one sorts just after the name of the middle record.
+  const std::string names[] = {"Adam", "Name" + std::to_string(10000000 + state.range(1) / 2) + "x", "Zimmer",
+                               "Adam"};
   const int64_t where = state.range(0);
   if (where == 3) {  // one record out of place, as an edit leaves it
     verkado::CustomerRecord c = verkado::ReadCustomer(10);

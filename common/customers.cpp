@@ -12,6 +12,7 @@
 #include "common/record_scan.h"
 #include "common/rewrite.h"
 #include "common/texts.h"
+#include "platform/large_memory.h"
 
 namespace verkado {
 namespace {
@@ -33,9 +34,15 @@ int32_t NumberOf(const uint8_t* record) {
   return static_cast<int32_t>(n);
 }
 
-std::vector<uint8_t> AllRecords(dos::RecordFile& file) {
-  std::vector<uint8_t> bytes;
-  file.ReadBlock(0, file.Count(), bytes);
+// Whole files are held in large pages, not cleared first: fresh pages are
+// what a sort of a large file pays most for.
+using FileBytes = platform::LargeVector<uint8_t>;
+
+FileBytes AllRecords(dos::RecordFile& file) {
+  FileBytes bytes(static_cast<size_t>(file.Count()) * kSize);
+  ForEachBlock(file, 0, file.Count(), [&](int64_t first, Bytes block) {
+    std::copy(block.begin(), block.end(), bytes.begin() + first * static_cast<int64_t>(kSize));
+  });
   return bytes;
 }
 
@@ -46,7 +53,7 @@ uint64_t& generation() {
 
 // The order the exchange sort leaves: by last name, equal names in file order.
 // The names are sorted as compact keys side by side, not through the records.
-std::vector<size_t> SortedOrder(const std::vector<uint8_t>& bytes) {
+std::vector<size_t> SortedOrder(const FileBytes& bytes) {
   struct Key {
     std::array<char, kLastNameMax> name;
     uint8_t length;
@@ -54,7 +61,7 @@ std::vector<size_t> SortedOrder(const std::vector<uint8_t>& bytes) {
     std::string_view Name() const { return {name.data(), length}; }
   };
   const size_t n = bytes.size() / kSize;
-  std::vector<Key> keys(n);
+  platform::LargeVector<Key> keys(n);
   for (size_t i = 0; i < n; ++i) {
     const std::string_view name = LastNameOf(bytes.data() + i * kSize);
     std::copy(name.begin(), name.end(), keys[i].name.begin());
@@ -67,13 +74,10 @@ std::vector<size_t> SortedOrder(const std::vector<uint8_t>& bytes) {
   return order;
 }
 
-std::vector<uint8_t> InOrder(const std::vector<uint8_t>& bytes, const std::vector<size_t>& order) {
-  std::vector<uint8_t> sorted;
-  sorted.reserve(bytes.size());
-  for (size_t i : order) {
-    const uint8_t* r = bytes.data() + i * kSize;
-    sorted.insert(sorted.end(), r, r + kSize);
-  }
+FileBytes InOrder(const FileBytes& bytes, const std::vector<size_t>& order) {
+  FileBytes sorted(order.size() * kSize);
+  for (size_t k = 0; k < order.size(); ++k)
+    std::copy_n(bytes.data() + order[k] * kSize, kSize, sorted.data() + k * kSize);
   return sorted;
 }
 
@@ -137,7 +141,7 @@ uint64_t CustomerGeneration() { return generation(); }
 bool SortCustomersByName(dos::RecordFile& file) {
   const int64_t n = file.Count();
   if (n < 2) return true;
-  const std::vector<uint8_t> bytes = AllRecords(file);
+  const FileBytes bytes = AllRecords(file);
   // Stable, so equal names keep their order exactly as the pairwise exchange did.
   const std::vector<size_t> order = SortedOrder(bytes);
   bool moved = false;
@@ -208,7 +212,7 @@ int64_t AddCustomerSorted(const CustomerRecord& record, dos::RecordFile& file) {
     if (done) return at;
     if (!unsorted) return last;
   }
-  const std::vector<uint8_t> bytes = AllRecords(file);
+  const FileBytes bytes = AllRecords(file);
   const std::vector<size_t> order = SortedOrder(bytes);
   const auto moved = std::find(order.begin(), order.end(), static_cast<size_t>(last));
   if (!RewriteRecordFile(file, kSortScratch, InOrder(bytes, order))) return last;

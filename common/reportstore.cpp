@@ -45,9 +45,16 @@ void AddReportLines(std::span<const std::string> texts) {
   // Encoded in place: long reports write a hundred thousand lines and more.
   std::vector<uint8_t> bytes(texts.size() * ReportLineRecord::kSize);
   for (size_t i = 0; i < texts.size(); ++i)
-    EncodeShortString(std::string_view(texts[i]).substr(0, 75),
-                      std::span<uint8_t>(bytes.data() + i * ReportLineRecord::kSize, ReportLineRecord::kSize));
-  store().AppendBlock(bytes);
+    EncodeReportLine(texts[i], std::span<uint8_t>(bytes.data() + i * ReportLineRecord::kSize, ReportLineRecord::kSize));
+  AddReportRecords(bytes);
+}
+
+void EncodeReportLine(std::string_view text, std::span<uint8_t> record) {
+  EncodeShortString(text.substr(0, 75), record);
+}
+
+void AddReportRecords(std::span<const uint8_t> records) {
+  if (store().IsOpen() && !records.empty()) store().AppendBlock(records);
 }
 
 void PutReportLine(int64_t position, std::string_view text) {

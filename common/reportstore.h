@@ -21,6 +21,11 @@ bool ContinueReport();
 void AddReportLine(std::string_view text);
 // Many lines at once, with one write.
 void AddReportLines(std::span<const std::string> texts);
+// Puts `text`, cut to 75 characters, into the line record at `record`
+// (ReportLineRecord::kSize bytes), for AddReportRecords.
+void EncodeReportLine(std::string_view text, std::span<uint8_t> record);
+// Line records made by EncodeReportLine, stored with one write.
+void AddReportRecords(std::span<const uint8_t> records);
 // Stores the text at a fixed line position; lines not yet written between
 // the end and that position are left empty.
 void PutReportLine(int64_t position, std::string_view text);

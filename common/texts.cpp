@@ -67,9 +67,14 @@ std::string FormatAmount(double x, int decimals) {
   // significant bits, so 1.005 is stored up to 2^-40 of its size below the
   // half; the nudge covers four times that and no more, so 100.004999999
   // still rounds down.
-  const double scale = std::pow(10.0, decimals);
+  // Powers of ten up to 10^15 are exact doubles: the table gives what pow
+  // gives, without its cost on every line of a long report.
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double scale =
+      decimals >= 0 && decimals <= 15 ? kPowersOfTen[static_cast<size_t>(decimals)] : std::pow(10.0, decimals);
   double scaled = std::fabs(x) * scale;
-  scaled = std::floor(scaled + 0.5 + std::ldexp(scaled, -38));
+  scaled = std::floor(scaled + 0.5 + scaled * 0x1p-38);
   const double rounded = std::copysign(scaled / scale, x);
   // Whole cents (or whatever unit) below 2^53 are written from the integer:
   // the same digits printf gives, at a fraction of its cost for long reports.

@@ -28,34 +28,65 @@ const char* KeyOf(const PrefixKeys& p, uint32_t id) { return p.keys.data() + siz
 
 // Bytes [depth, depth + 8) of the key as a number that sorts as the bytes do.
 uint64_t Chunk(const PrefixKeys& p, uint32_t id, size_t depth) {
-  std::array<unsigned char, 8> bytes{};
-  std::memcpy(bytes.data(), KeyOf(p, id) + depth, std::min<size_t>(8, p.width - depth));
+  const char* at = KeyOf(p, id) + depth;
   uint64_t value = 0;
-  for (unsigned char b : bytes) value = value << 8 | b;
+  if (p.width - depth >= 8) {
+    std::memcpy(&value, at, 8);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+    return value;
+  }
+  for (size_t k = 0; k < 8; ++k) value = value << 8 | (depth + k < p.width ? static_cast<unsigned char>(at[k]) : 0u);
   return value;
 }
 
-// Stable sort by chunk, a byte at a time from the lowest; a byte that is the
-// same in every item costs no pass.
-void RadixSort(platform::LargeVector<Item>& items, platform::LargeVector<Item>& scratch) {
+// Items a run may have for its passes to stay in the cache: a larger run is
+// first split by its highest varying byte.
+constexpr size_t kCacheItems = size_t{1} << 16;
+
+void SortItems(std::span<Item> items, std::span<Item> scratch);
+
+// Stable sort by chunk, leaving the result in `items` (`scratch` is as
+// large): a byte at a time from the lowest, and a byte that is the same in
+// every item costs no pass.
+void RadixSort(std::span<Item> items, std::span<Item> scratch) {
   const size_t n = items.size();
-  std::vector<std::array<size_t, 256>> counts(8);
-  for (auto& c : counts) c.fill(0);
+  std::array<std::array<uint32_t, 256>, 8> counts{};
   for (const Item& item : items)
     for (size_t b = 0; b < 8; ++b) ++counts[b][(item.chunk >> (8 * b)) & 0xff];
-  scratch.resize(n);
-  for (size_t b = 0; b < 8; ++b) {
-    std::array<size_t, 256>& c = counts[b];
-    if (std::find(c.begin(), c.end(), n) != c.end()) continue;
-    size_t sum = 0;
-    for (size_t& v : c) {
-      const size_t here = v;
-      v = sum;
-      sum += here;
-    }
-    for (const Item& item : items) scratch[c[(item.chunk >> (8 * b)) & 0xff]++] = item;
-    items.swap(scratch);
+  const auto varies = [&](size_t b) { return std::find(counts[b].begin(), counts[b].end(), n) == counts[b].end(); };
+  size_t top = 8;
+  while (top > 0 && !varies(top - 1)) --top;
+  if (top == 0) return;
+  const auto scatter = [&](std::span<const Item> from, std::span<Item> to, size_t b) {
+    std::array<size_t, 256> next{};
+    for (size_t v = 1; v < 256; ++v) next[v] = next[v - 1] + counts[b][v - 1];
+    for (const Item& item : from) to[next[(item.chunk >> (8 * b)) & 0xff]++] = item;
+  };
+  if (n > kCacheItems && top > 1) {
+    scatter(items, scratch, top - 1);
+    for (size_t v = 0, at = 0; v < 256; at += counts[top - 1][v], ++v)
+      SortItems(scratch.subspan(at, counts[top - 1][v]), items.subspan(at, counts[top - 1][v]));
+    std::copy(scratch.begin(), scratch.end(), items.begin());
+    return;
   }
+  std::span<Item> from = items, to = scratch;
+  for (size_t b = 0; b < top; ++b) {
+    if (!varies(b)) continue;
+    scatter(from, to, b);
+    std::swap(from, to);
+  }
+  if (from.data() != items.data()) std::copy(from.begin(), from.end(), items.begin());
+}
+
+// The same; small runs by comparison (equal chunks keep ascending ids, as
+// they come in ascending order).
+void SortItems(std::span<Item> items, std::span<Item> scratch) {
+  if (items.size() < 2) return;
+  if (items.size() < kSmallRun)
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.chunk != b.chunk ? a.chunk < b.chunk : a.id < b.id; });
+  else
+    RadixSort(items, scratch);
 }
 
 // Sorts ids (ascending on entry) by their keys from byte `depth` on; equal
@@ -67,12 +98,9 @@ void SortRun(const PrefixKeys& p, std::span<uint32_t> ids, size_t depth, platfor
   for (size_t i = 0; i < ids.size(); ++i) items[i] = Item{Chunk(p, ids[i], depth), ids[i]};
   // Numbers are often given in ascending order: then nothing moves.
   const auto byChunk = [](const Item& a, const Item& b) { return a.chunk < b.chunk; };
-  if (std::is_sorted(items.begin(), items.end(), byChunk)) {
-  } else if (ids.size() < kSmallRun) {
-    std::sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return a.chunk != b.chunk ? a.chunk < b.chunk : a.id < b.id; });
-  } else {
-    RadixSort(items, scratch);
+  if (!std::is_sorted(items.begin(), items.end(), byChunk)) {
+    if (scratch.size() < items.size()) scratch.resize(items.size());
+    SortItems(items, std::span<Item>(scratch).first(items.size()));
   }
   std::vector<std::pair<size_t, size_t>> ties;
   for (size_t i = 0, start = 0; i < items.size(); ++i) {
@@ -87,7 +115,9 @@ void SortRun(const PrefixKeys& p, std::span<uint32_t> ids, size_t depth, platfor
 
 uint32_t Earlier(const ArticleIndex& index, uint32_t a, uint32_t b) { return index.order[a] < index.order[b] ? a : b; }
 
-void BuildBlocks(const ArticleIndex& index, PrefixKeys& p) {
+// Right after a build every id is its own order key, so the earlier of two
+// ids is the smaller one: no look-up in `order` per sorted place.
+void BuildBlocks(PrefixKeys& p) {
   const size_t n = p.sorted.size();
   const size_t blocks = (n + kBlock - 1) / kBlock;
   p.best.clear();
@@ -95,14 +125,14 @@ void BuildBlocks(const ArticleIndex& index, PrefixKeys& p) {
   std::vector<uint32_t> level(blocks);
   for (size_t b = 0; b < blocks; ++b) {
     uint32_t best = p.sorted[b * kBlock];
-    for (size_t i = b * kBlock + 1; i < std::min(n, (b + 1) * kBlock); ++i) best = Earlier(index, best, p.sorted[i]);
+    for (size_t i = b * kBlock + 1; i < std::min(n, (b + 1) * kBlock); ++i) best = std::min(best, p.sorted[i]);
     level[b] = best;
   }
   p.best.push_back(std::move(level));
   for (size_t span = 2; span <= blocks; span *= 2) {
     const std::vector<uint32_t>& below = p.best.back();
     std::vector<uint32_t> next(blocks - span + 1);
-    for (size_t b = 0; b < next.size(); ++b) next[b] = Earlier(index, below[b], below[b + span / 2]);
+    for (size_t b = 0; b < next.size(); ++b) next[b] = std::min(below[b], below[b + span / 2]);
     p.best.push_back(std::move(next));
   }
 }
@@ -178,7 +208,7 @@ void FinishIndex(ArticleIndex& index) {
     p->sorted.resize(index.count);
     for (size_t id = 0; id < index.count; ++id) p->sorted[id] = static_cast<uint32_t>(id);
     SortRun(*p, p->sorted, 0, items, scratch);
-    BuildBlocks(index, *p);
+    BuildBlocks(*p);
   }
 }
 

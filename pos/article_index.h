@@ -34,6 +34,8 @@ struct ArticleIndex {
   PrefixKeys numbers, names;
 };
 
+// The `width` bytes of record `id`'s key, for a caller that fills them itself.
+inline char* KeySlot(PrefixKeys& p, size_t id) { return p.keys.data() + id * p.width; }
 // Puts the key of record `id` into keys (its bytes up to `length`, zero after).
 void SetKey(PrefixKeys& p, size_t id, const char* text, size_t length);
 // Sizes `p` for `count` keys of `width` bytes; each must then be set.

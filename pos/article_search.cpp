@@ -1,6 +1,8 @@
 // Article entry: the live search on the entry line, Enter on it, and the
 // index over the article master that keeps every keystroke fast.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -26,8 +28,8 @@
 namespace verkado {
 namespace {
 
-constexpr int kNumberWidth = 15;
-constexpr int kNameWidth = 30;
+constexpr size_t kNumberWidth = 15;
+constexpr size_t kNameWidth = 30;
 constexpr size_t kNumberOffset = FieldOffset<ArticleRecord>("number");
 constexpr size_t kNameOffset = FieldOffset<ArticleRecord>("name");
 constexpr int kEntryColumn = 23;
@@ -52,16 +54,55 @@ ArticleCache& cache() {
 [[maybe_unused]] const bool registered =
     platform::RegisterProcessState("article search index", [] { cache() = ArticleCache{}; });
 
-void StoreKeys(ArticleIndex& index, size_t id, const uint8_t* record) {
-  const size_t numberLength = std::min<size_t>(record[kNumberOffset], kNumberWidth);
-  const size_t nameLength = std::min<size_t>(record[kNameOffset], kNameWidth);
-  SetKey(index.numbers, id, reinterpret_cast<const char*>(record + kNumberOffset + 1), numberLength);
-  char name[kNameWidth];
-  for (size_t k = 0; k < nameLength; ++k) {
-    const char ch = static_cast<char>(record[kNameOffset + 1 + k]);
-    name[k] = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+// Bytes of `word` (little-endian) from place `from` on cleared, where the
+// key has `length` bytes and the word holds places [from, from + 8).
+uint64_t KeepLength(uint64_t word, size_t from, size_t length) {
+  if (length >= from + 8) return word;
+  if (length <= from) return 0;
+  return word & ((uint64_t{1} << (8 * (length - from))) - 1);
+}
+
+// 'a' to 'z' made capitals in eight bytes at once; every other byte, those
+// above 127 too, stays as it is.
+uint64_t UpperWord(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = kOnes * 0x80;
+  const uint64_t low7 = word & ~kHigh;
+  const uint64_t fromA = low7 + kOnes * (0x80 - 'a');
+  const uint64_t pastZ = low7 + kOnes * (0x80 - 'z' - 1);
+  return word ^ ((fromA & ~pastZ & ~word & kHigh) >> 2);
+}
+
+// Both keys straight from the record's bytes, eight at a time; the key's
+// bytes past the field's length byte are zero. The words are loaded from the
+// record itself (the last one reaches past the field, into the record's
+// next bytes, which the length masks or the key's width leaves out) and
+// stored whole, the last one overlapping its neighbour.
+template <size_t kWidth, bool kUpper>
+void StoreKey(PrefixKeys& keys, size_t id, const uint8_t* field) {
+  static_assert(kWidth >= 8 && std::endian::native == std::endian::little);
+  constexpr size_t kWords = (kWidth + 7) / 8, kTail = kWidth % 8;
+  std::array<uint64_t, kWords> words;
+  const size_t length = field[0];
+  for (size_t w = 0; w < kWords; ++w) {
+    uint64_t word;
+    std::memcpy(&word, field + 1 + 8 * w, 8);
+    words[w] = KeepLength(kUpper ? UpperWord(word) : word, 8 * w, length);
   }
-  SetKey(index.names, id, name, nameLength);
+  char* key = KeySlot(keys, id);
+  for (size_t w = 0; w < kWidth / 8; ++w) std::memcpy(key + 8 * w, &words[w], 8);
+  if constexpr (kTail != 0) {
+    const uint64_t last = words[kWords - 2] >> (8 * kTail) | words[kWords - 1] << (8 * (8 - kTail));
+    std::memcpy(key + kWidth - 8, &last, 8);
+  }
+}
+
+// The last word of each key is read whole from inside the record.
+static_assert(kNumberOffset + 1 + 8 * ((kNumberWidth + 7) / 8) <= ArticleRecord::kSize);
+static_assert(kNameOffset + 1 + 8 * ((kNameWidth + 7) / 8) <= ArticleRecord::kSize);
+
+void StoreKeys(ArticleIndex& index, size_t id, const uint8_t* record) {
+  StoreKey<kNumberWidth, false>(index.numbers, id, record + kNumberOffset);
+  StoreKey<kNameWidth, true>(index.names, id, record + kNameOffset);
 }
 
 void LoadCache(ArticleCache& c) {

@@ -32,27 +32,33 @@ const std::string kUnderscores(76, '_');  // stored as 75
 const std::string kSumsLead = "SUMMEN" + std::string(40, ' ');
 const std::string kMonthTitle = "VerkReport" + std::string(18, ' ') + "MONATSREPORT ";
 
-// The new document, written to the store in large blocks.
+// The new document, its lines encoded as they come and written to the store
+// in large blocks.
 class Document {
  public:
-  Document() { StartReport(); }
+  Document() {
+    StartReport();
+    bytes_.reserve(kLinesPerWrite * ReportLineRecord::kSize);
+  }
   ~Document() {
     Flush();
     EndReport();
   }
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
-  void Add(std::string line) {
-    lines_.push_back(std::move(line));
-    if (lines_.size() == kLinesPerWrite) Flush();
+  void Add(std::string_view line) {
+    const size_t at = bytes_.size();
+    bytes_.resize(at + ReportLineRecord::kSize);
+    EncodeReportLine(line, std::span<uint8_t>(bytes_.data() + at, ReportLineRecord::kSize));
+    if (bytes_.size() == kLinesPerWrite * ReportLineRecord::kSize) Flush();
   }
 
  private:
   void Flush() {
-    AddReportLines(lines_);
-    lines_.clear();
+    AddReportRecords(bytes_);
+    bytes_.clear();
   }
-  std::vector<std::string> lines_;
+  std::vector<uint8_t> bytes_;
 };
 
 // Copies the cash book into "Cbase.rpt" block by block and hands every
@@ -135,8 +141,10 @@ class Grouping {
   // Product lines, then the underscore, "SUMMEN" and blank lines.
   ReportTotals Write(const std::string& currency, Document& doc) const {
     ReportTotals totals;
-    for (const uint32_t i : order_) {
-      const Product& p = slots_[i];
+    constexpr size_t kAhead = 8;  // products lie scattered over the table
+    for (size_t k = 0; k < order_.size(); ++k) {
+      if (k + kAhead < order_.size()) __builtin_prefetch(&slots_[order_[k + kAhead]]);
+      const Product& p = slots_[order_[k]];
       const double net = AddToTotals(totals, p.gross, p.vatRate);
       doc.Add(std::string(p.Text()) + "  " + ReportQuantityText(static_cast<int32_t>(p.quantity)) + "x         " +
               ReportAmountText(net, currency) + "  " + ReportAmountText(p.gross, currency));
@@ -210,15 +218,14 @@ void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::
   for (const std::string& title : titles) doc.Add(title);
   ReportTotals totals;
   const std::string gap(16, ' ');
+  std::string line;  // one buffer for every line
   CopyAndScan(cash, [&](const BookingBytes& b) {
     if (b.Date() != day) return;
     const double amount = b.Amount();
     const double net = AddToTotals(totals, amount, b.VatRate());
-    std::string line;
-    line.reserve(76);
-    line.append(b.Text()).append(gap).append(ReportAmountText(net, currency)).append("  ");
+    line.assign(b.Text()).append(gap).append(ReportAmountText(net, currency)).append("  ");
     line.append(ReportAmountText(amount, currency));
-    doc.Add(std::move(line));
+    doc.Add(line);
   });
   doc.Add(kUnderscores);
   doc.Add(kSumsLead + ReportAmountText(totals.net, currency) + "  " + ReportAmountText(totals.gross, currency));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 
+#include "common/record_fields.h"
 #include "common/texts.h"
 #include "pos/article_index.h"
 #include "pos/article_search.h"
@@ -56,7 +57,7 @@ struct IndexCase {
 // index and to the plain list alike.
 TEST(ArticleIndexTest, AnswersAsThePlainScanThroughRandomPromotions) {
   const IndexCase cases[] = {{0, 0, 1}, {1, 3, 2}, {2, 5, 3}, {31, 40, 4}, {33, 40, 5}, {200, 300, 6},
-                             {1000, 200, 7}, {5000, 50, 8}};
+                             {1000, 200, 7}, {5000, 50, 8}, {70000, 3, 9}};
   for (const IndexCase& c : cases) {
     std::mt19937 random(c.seed);
     std::vector<std::string> numbers, names;
@@ -184,6 +185,49 @@ TEST_F(SearchIndexTest, FollowsPromotionsAndWritesOfEveryKind) {
       }
       ExpectScanAnswers(random, "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " + what);
     }
+  }
+}
+
+// Keys taken from the records' bytes: every byte value in names and
+// numbers of every length, with stray bytes left past each field's length
+// (as old files hold them), which no key may see.
+TEST_F(SearchIndexTest, KeysHoldEveryByteAndStopAtTheFieldsLength) {
+  ASSERT_TRUE(CreateArticleFile());
+  std::vector<ArticleRecord> master;
+  for (int b = 1; b < 256; ++b) {
+    std::string name;
+    for (int k = 0; k < 30; ++k) name += static_cast<char>(k == 0 ? b : (b * 7 + k * 13) % 255 + 1);
+    name.resize(static_cast<size_t>(b % 31));
+    std::string number = std::to_string(b * 7919);
+    number += std::string(static_cast<size_t>(b % 9), static_cast<char>('0' + b % 10));
+    master.push_back(Article(number, name, 1.0));
+  }
+  Master(master);
+  {
+    dos::RecordFile raw;
+    ASSERT_TRUE(raw.Open("ABASE.SDB", ArticleRecord::kSize));
+    for (int64_t i = 0; i < raw.Count(); ++i) {
+      std::vector<uint8_t> bytes(ArticleRecord::kSize);
+      raw.Read(i, bytes);
+      for (const auto& [field, width] : {std::pair{FieldOffset<ArticleRecord>("number"), size_t{15}},
+                                         std::pair{FieldOffset<ArticleRecord>("name"), size_t{30}}}) {
+        for (size_t k = bytes[field] + 1u; k <= width; ++k) bytes[field + k] = static_cast<uint8_t>('a' + k % 26);
+      }
+      raw.Write(i, bytes);
+    }
+    raw.Close();
+  }
+  LaterModificationTime("ABASE.SDB");
+  for (int64_t i = 0; i < ArticleCount(); ++i) {
+    const ArticleRecord a = ReadArticle(i);
+    for (size_t cut : {size_t{1}, a.name.size() / 2, a.name.size()}) {
+      const std::string key = a.name.substr(0, cut);
+      ASSERT_EQ(SearchArticleIndex(key, false), key.empty() ? 0 : ScanMaster(key, false)) << "name \"" << key << "\"";
+      const std::string longer = key + static_cast<char>('a' + (key.size() + 1) % 26);
+      ASSERT_EQ(SearchArticleIndex(longer, false), ScanMaster(longer, false)) << "name \"" << longer << "\"";
+    }
+    for (const std::string& key : {a.number, a.number + static_cast<char>('a' + (a.number.size() + 1) % 26)})
+      ASSERT_EQ(SearchArticleIndex(key, true), ScanMaster(key, true)) << "number \"" << key << "\"";
   }
 }
 
