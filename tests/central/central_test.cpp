@@ -567,8 +567,7 @@ TEST_F(CentralTest, EveryFailingFileStepLeavesEachFileOldOrNew) {
 TEST_F(CentralTest, ATillIdBoundToARoleIsRefusedToAnotherRole) {
   for (const char* role : {"filiale1", "filiale2"}) {
     Value(std::string("CREATE ROLE ") + role + " LOGIN");  // the cluster may have it from an earlier test
-    for (const char* what : {"TABLES", "SEQUENCES"})
-      ASSERT_EQ(Value(std::string("GRANT ALL ON ALL ") + what + " IN SCHEMA public TO " + role), "");
+    ASSERT_EQ(Value(std::string("GRANT verkado_till TO ") + role), "");
   }
   Shop shop("K1");
   SellMany(shop, 3);
@@ -596,6 +595,82 @@ TEST_F(CentralTest, ATillIdBoundToARoleIsRefusedToAnotherRole) {
   Sell(shop, "9", {{"A1", 1, 1, 1}});
   EXPECT_EQ(syncAs("filiale2").code, 0) << "unbound: any role again";
   ExpectExactlyOnce("K1", JournalEntries(shop));
+}
+
+// The setup the README gives: a database owned by a role that is no
+// superuser, shop login roles in the group role verkado_till. A shop role
+// ships through the functions and can do nothing else: no write on a table,
+// no read of another shop's journal, no shipping under another role's till.
+TEST_F(CentralTest, AShopRoleReachesTheCentreOnlyThroughItsFunctions) {
+  Value("CREATE ROLE verkado_owner LOGIN");  // the cluster may have them from an earlier test
+  for (const char* role : {"filiale3", "filiale4"}) Value(std::string("CREATE ROLE ") + role + " LOGIN IN ROLE verkado_till");
+  const std::string db = db_ + "_owned";
+  ASSERT_EQ(Value("DROP DATABASE IF EXISTS " + db), "");
+  ASSERT_EQ(Value("CREATE DATABASE " + db + " OWNER verkado_owner"), "");
+  const auto as = [&](const std::string& role) { return Quoted(Cluster().Conninfo(db) + " user=" + role); };
+  const auto psql = [&](const std::string& role, const std::string& sql) {
+    return RunShell(std::string(kPgBin) + "/psql -X -At -v ON_ERROR_STOP=1 " + as(role) + " -c " + Quoted(sql));
+  };
+  const auto tool = [&](const std::string& role, const std::string& line) {
+    return RunShell("VERKADO_CENTRAL=" + as(role) + " " + line);
+  };
+  const Outcome migrated = tool("verkado_owner", Program("verkado-central") + " migrate");
+  ASSERT_EQ(migrated.code, 0) << migrated.output;
+
+  Shop k3("K3");
+  Shop k4("K4");
+  SellMany(k3, 3);
+  SellMany(k4, 2);
+  const Outcome shipped = tool("filiale3", Program("verkado-sync") + " --once " + Quoted(k3.path));
+  ASSERT_EQ(shipped.code, 0) << shipped.output;
+  ASSERT_EQ(tool("filiale4", Program("verkado-sync") + " --once " + Quoted(k4.path)).code, 0);
+  const std::string held = "SELECT count(*) || '/' || max(seq) || '/' || (SELECT sum(total) FROM receipts) FROM entries";
+  const Outcome before = psql("verkado_owner", held);
+  ASSERT_EQ(before.code, 0) << before.output;
+  EXPECT_EQ(before.output.substr(0, before.output.find('/')), std::to_string(JournalEntries(k3) + JournalEntries(k4)));
+
+  const Outcome report = tool("verkado_owner", Program("verkado-central") + " turnover --from 2000-01-01 --to 2099-12-31");
+  EXPECT_EQ(report.code, 0) << report.output;
+  EXPECT_NE(report.output.find("K3"), std::string::npos) << report.output;
+  EXPECT_NE(report.output.find("K4"), std::string::npos) << report.output;
+  const Outcome shopReport = tool("filiale3", Program("verkado-central") + " turnover --from 2000-01-01 --to 2099-12-31");
+  EXPECT_EQ(shopReport.code, 2) << shopReport.output;
+  EXPECT_NE(shopReport.output.find("permission denied"), std::string::npos) << shopReport.output;
+
+  const char* refused[] = {
+      "INSERT INTO entries (till, seq, at, user_name, kind, line, hash) VALUES ('K3', 99, now(), 'x', 'x', 'x', 'x')",
+      "UPDATE entries SET line = 'x' WHERE till = 'K4'",
+      "DELETE FROM entries WHERE till = 'K3'",
+      "INSERT INTO receipts SELECT till, seq, 'x', false, 'EUR', 1, 0, current_date, 'x' FROM entries LIMIT 1",
+      "UPDATE receipts SET total = 0",
+      "DELETE FROM receipts",
+      "UPDATE tills SET role = NULL",
+      "UPDATE articles SET price = 0",
+      "SELECT count(*) FROM entries",
+      "SELECT * FROM ship_entries_unbound('K4', 'x', '[]')",
+      "SELECT till_role_refusal('K4')",
+  };
+  for (const char* sql : refused) {
+    const Outcome r = psql("filiale3", sql);
+    EXPECT_NE(r.code, 0) << sql << "\n" << r.output;
+    EXPECT_NE(r.output.find("permission denied"), std::string::npos) << sql << "\n" << r.output;
+  }
+  EXPECT_EQ(psql("filiale3", "SELECT count(*) FROM articles").code, 0) << "the master data stays readable";
+
+  // Another role's till, even from that till's own shop directory.
+  Sell(k4, "4711", {{"A1", 1, 1, 1}});
+  const Outcome other = tool("filiale3", Program("verkado-sync") + " --once " + Quoted(k4.path));
+  EXPECT_EQ(other.code, 3) << other.output;
+  EXPECT_NE(other.output.find("till id \"K4\" is bound to the database role \"filiale4\"; role \"filiale3\""),
+            std::string::npos)
+      << other.output;
+  const Outcome direct = psql("filiale3", "SELECT refusal FROM ship_entries('K4', 'x', '[]')");
+  EXPECT_NE(direct.output.find("is bound to the database role \"filiale4\""), std::string::npos) << direct.output;
+  EXPECT_EQ(psql("verkado_owner", held).output, before.output) << "nothing changed";
+  EXPECT_EQ(psql("verkado_owner", "SELECT count(*) FROM alarms WHERE till = 'K4' AND kind = 'wrong-role'").output, "1\n");
+
+  const Outcome own = tool("filiale4", Program("verkado-sync") + " --once " + Quoted(k4.path));
+  EXPECT_EQ(own.code, 0) << own.output;
 }
 
 }  // namespace
