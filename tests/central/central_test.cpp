@@ -8,6 +8,7 @@
 
 #include "central/master.h"
 #include "central/schema.h"
+#include "central/ship.h"
 #include "platform/shop_lock.h"
 #include "tests/central/central_fixture.h"
 #include "tests/support/fault_seam.h"
@@ -671,6 +672,93 @@ TEST_F(CentralTest, AShopRoleReachesTheCentreOnlyThroughItsFunctions) {
 
   const Outcome own = tool("filiale4", Program("verkado-sync") + " --once " + Quoted(k4.path));
   EXPECT_EQ(own.code, 0) << own.output;
+}
+
+// Where entry `seq` stands in the shop's journal.
+central::ResumePoint PointOf(const Shop& shop, int64_t seq) {
+  const std::string bytes = Slurp(shop.path + "/FISKAL.JNL");
+  central::ResumePoint p;
+  journal::ScanJournal(bytes, [&](const journal::EntryView& e) {
+    if (e.seq == seq) p = {e.offset, e.seq, std::string(e.hash)};
+  });
+  return p;
+}
+
+// A grown journal read from a resume point ships what a full read ships;
+// a point whose bytes are not that entry, or an entry the centre does not
+// hold yet, makes a full read.
+TEST_F(CentralTest, AResumedScanShipsWhatAFullScanShips) {
+  struct Case {
+    const char* name;
+    int at;            // the entry pointed at, counted from the centre's last one
+    int64_t shift;     // added to its offset
+    bool otherHash;
+    bool resumed;
+  } cases[] = {
+      {"the centre's last entry", 0, 0, false, true},
+      {"an earlier entry", -2, 0, false, true},
+      {"an entry the centre does not hold", 2, 0, false, false},
+      {"an offset moved", 0, 1, false, false},
+      {"another hash", 0, 0, true, false},
+      {"past the journal's end", 0, 1 << 20, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string till = "R" + std::to_string(++n);
+    Shop shop(till);
+    SellMany(shop, 4);
+    InShop in(shop);
+    const central::TillIdentity id{till, "test:" + shop.path, ""};
+    const central::ShipResult first = central::ShipJournalFile(conn_.get(), id, {});
+    ASSERT_EQ(first.status, central::ShipStatus::Confirmed) << first.message;
+    EXPECT_FALSE(first.resumed);
+    const int held = JournalEntries(shop);
+    EXPECT_EQ(first.resume.offset, PointOf(shop, held).offset);
+    EXPECT_EQ(first.resume.hash, PointOf(shop, held).hash);
+    SellMany(shop, 3, 5);
+    central::ResumePoint from = PointOf(shop, held + c.at);
+    ASSERT_GE(from.offset, 0);
+    from.offset += c.shift;
+    if (c.otherHash) from.hash[10] = from.hash[10] == '0' ? '1' : '0';
+    const central::ShipResult next = central::ShipJournalFile(conn_.get(), id, from);
+    EXPECT_EQ(next.status, central::ShipStatus::Confirmed) << next.message;
+    EXPECT_EQ(next.resumed, c.resumed);
+    EXPECT_EQ(next.taken, JournalEntries(shop) - held);
+    EXPECT_EQ(next.resume.offset, PointOf(shop, JournalEntries(shop)).offset);
+    ExpectExactlyOnce(till, JournalEntries(shop));
+    EXPECT_EQ(CentreCents(till), CashBookCents(shop));
+  }
+}
+
+// The resume point is kept in the sync's state file; another journal of the
+// same length in its place is not resumed but read whole, and refused.
+TEST_F(CentralTest, AJournalReplacedUnderTheSameLengthIsRefused) {
+  Shop shop("K5");
+  Shop other("K5");
+  for (int i = 1; i <= 3; ++i) {
+    Sell(shop, "1" + std::to_string(i), {{"A1", 2, 1, 1}});
+    Sell(other, "2" + std::to_string(i), {{"A1", 2, 1, 1}});
+  }
+  const Outcome first = SyncOnce(shop);
+  ASSERT_EQ(first.code, 0) << first.output;
+  const central::ResumePoint kept = [&] {
+    InShop in(shop);
+    return central::ReadStateResume("K5");
+  }();
+  EXPECT_EQ(kept.offset, PointOf(shop, 3).offset);
+  EXPECT_EQ(kept.hash, PointOf(shop, 3).hash);
+  const Outcome resumed = SyncOnce(shop);
+  EXPECT_EQ(resumed.code, 0) << resumed.output;
+
+  const std::string replacement = Slurp(other.path + "/FISKAL.JNL");
+  ASSERT_EQ(replacement.size(), Slurp(shop.path + "/FISKAL.JNL").size());
+  ASSERT_NE(replacement, Slurp(shop.path + "/FISKAL.JNL"));
+  Spit(shop.path + "/FISKAL.JNL", replacement);
+  const Outcome replaced = SyncOnce(shop);
+  EXPECT_EQ(replaced.code, 3) << replaced.output;
+  EXPECT_NE(replaced.output.find("entry 3 was sent again with other content"), std::string::npos) << replaced.output;
+  ExpectExactlyOnce("K5", 3);
 }
 
 }  // namespace
