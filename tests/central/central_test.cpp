@@ -1,6 +1,7 @@
 // The central database against a real PostgreSQL server: the schema, the
 // journal shipped once whatever fails in between, refusals that say why,
 // the owner's reports and central prices reaching the shops.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -759,6 +760,42 @@ TEST_F(CentralTest, AJournalReplacedUnderTheSameLengthIsRefused) {
   EXPECT_EQ(replaced.code, 3) << replaced.output;
   EXPECT_NE(replaced.output.find("entry 3 was sent again with other content"), std::string::npos) << replaced.output;
   ExpectExactlyOnce("K5", 3);
+}
+
+// A test program killed in the middle (as by a timeout) leaves no server
+// and no cluster directory behind.
+TEST(PgClusterTest, AKilledTestProgramLeavesNoServerBehind) {
+  if (!PgServerInstalled()) GTEST_SKIP() << "PostgreSQL 15 server not installed";
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);  // the server must not hold it
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    close(report[0]);
+    PgCluster cluster;
+    const std::string said = cluster.Start() ? cluster.Dir() : "failed: " + cluster.Log();
+    if (write(report[1], said.data(), said.size()) != static_cast<ssize_t>(said.size())) _exit(1);
+    close(report[1]);
+    for (;;) pause();
+  }
+  close(report[1]);
+  std::string dir;
+  char buf[512];
+  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) dir.append(buf, static_cast<size_t>(n));
+  close(report[0]);
+  ASSERT_EQ(dir.rfind("failed", 0), std::string::npos) << dir;
+  const std::string pidText = Slurp(dir + "/data/postmaster.pid");
+  const pid_t server = std::atoi(pidText.c_str());
+  ASSERT_GT(server, 0) << pidText;
+  ASSERT_EQ(kill(server, 0), 0) << "the server runs";
+
+  kill(program, SIGKILL);
+  waitpid(program, nullptr, 0);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((std::filesystem::exists(dir) || kill(server, 0) == 0) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(std::filesystem::exists(dir));
+  EXPECT_NE(kill(server, 0), 0) << "the server " << server << " still runs";
 }
 
 }  // namespace
