@@ -41,7 +41,8 @@ constexpr const char* kUsage =
     "VERKADO_CENTRAL, else the first line of /etc/verkado/central.conf that is not\n"
     "a '#' comment, e.g. \"host=central.example dbname=verkado user=branch1\n"
     "sslmode=prefer\". Keep the password out of it: use peer authentication or a\n"
-    "password file (~/.pgpass or passfile=...).\n"
+    "password file (~/.pgpass or passfile=...). The role is the shop's login role,\n"
+    "a member of the group role verkado_till.\n"
     "The shop directory holds its state in VSYNC.STA; no other file of the till\n"
     "is written, apart from ABASE.SDB and kunden.sdb for the master data above.\n";
 

@@ -675,6 +675,42 @@ TEST_F(CentralTest, AShopRoleReachesTheCentreOnlyThroughItsFunctions) {
   EXPECT_EQ(own.code, 0) << own.output;
 }
 
+// A shop role set up with the earlier advice (every right on every table)
+// keeps only its reading once the schema is updated.
+TEST_F(CentralTest, AnUpdateTakesBackTheWriteRightsOfAnEarlierSetup) {
+  const std::string db = db_ + "_old";
+  ASSERT_TRUE(Cluster().FreshDatabase(db)) << Cluster().Log();
+  std::string error;
+  const central::Conn old = central::Connect(Cluster().Conninfo(db), error);
+  ASSERT_TRUE(old) << error;
+  std::vector<std::string> applied;
+  ASSERT_TRUE(central::Migrate(old.get(), applied, error, 5)) << error;
+  Value("CREATE ROLE filiale5 LOGIN");  // the cluster may have it from an earlier test
+  ASSERT_TRUE(central::ExecScript(old.get(),
+                                  "GRANT ALL ON ALL TABLES IN SCHEMA public TO filiale5;"
+                                  "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO filiale5",
+                                  error))
+      << error;
+  ASSERT_TRUE(central::Migrate(old.get(), applied, error)) << error;
+  const auto rights = [&](const std::string& sql) {
+    auto r = central::Exec(old.get(), sql, {}, error);
+    return r ? central::Cell(*r, 0, 0) : "failed: " + error;
+  };
+  for (const char* table : {"entries", "receipts", "tills", "alarms", "articles"}) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(rights(std::string("SELECT ") +
+                     "has_table_privilege('filiale5', '" + table + "', 'INSERT') OR " +
+                     "has_table_privilege('filiale5', '" + table + "', 'UPDATE') OR " +
+                     "has_table_privilege('filiale5', '" + table + "', 'DELETE') OR " +
+                     "has_table_privilege('filiale5', '" + table + "', 'TRUNCATE')"),
+              "f");
+    EXPECT_EQ(rights(std::string("SELECT has_table_privilege('filiale5', '") + table + "', 'SELECT')"), "t");
+  }
+  EXPECT_EQ(rights("SELECT has_sequence_privilege('filiale5', 'master_version', 'USAGE')"), "f");
+  EXPECT_EQ(rights("SELECT has_function_privilege('filiale5', 'ship_entries_unbound(text, text, jsonb)', 'EXECUTE')"),
+            "f");
+}
+
 // Where entry `seq` stands in the shop's journal.
 central::ResumePoint PointOf(const Shop& shop, int64_t seq) {
   const std::string bytes = Slurp(shop.path + "/FISKAL.JNL");
