@@ -39,36 +39,18 @@ END $$;
 -- A new till id is bound to the role that registers it, so no other shop
 -- role can ship under it; the owner moves or lifts the binding. A bound id
 -- is never taken over by another role, not even after the owner released it.
-CREATE OR REPLACE FUNCTION register_till(p_till text, p_fingerprint text, p_branch text)
+-- The registration itself stays in register_till_unbound.
+ALTER FUNCTION register_till(text, text, text) RENAME TO register_till_unbound;
+ALTER FUNCTION register_till_unbound(text, text, text) SET search_path = public, pg_temp;
+
+CREATE FUNCTION register_till(p_till text, p_fingerprint text, p_branch text)
 RETURNS text LANGUAGE plpgsql
 SECURITY DEFINER SET search_path = public, pg_temp AS $$
-DECLARE
-  known text;
-  refusal text;
 BEGIN
   INSERT INTO tills (id, branch, fingerprint, role)
     VALUES (p_till, coalesce(p_branch, ''), p_fingerprint, session_user)
     ON CONFLICT (id) DO NOTHING;
-  refusal := till_role_refusal(p_till);
-  IF refusal IS NOT NULL THEN
-    RETURN refusal;
-  END IF;
-  -- An id the owner released (fingerprint '') goes to the next shop that
-  -- ships under it, e.g. after the shop directory moved.
-  UPDATE tills SET fingerprint = p_fingerprint WHERE id = p_till AND fingerprint = '';
-  SELECT fingerprint INTO known FROM tills WHERE id = p_till;
-  IF known <> p_fingerprint THEN
-    INSERT INTO alarms (till, kind, message)
-      VALUES (p_till, 'same-id', 'till id ' || p_till || ' is already registered by ' || known ||
-              '; refused for ' || p_fingerprint)
-      ON CONFLICT (till, kind, seq) DO UPDATE SET at = now(), message = excluded.message;
-    RETURN 'till id "' || p_till || '" is already in use by another till (' || known ||
-           '); give this till its own id (kassenid= in verkado.ini)';
-  END IF;
-  IF coalesce(p_branch, '') <> '' THEN
-    UPDATE tills SET branch = p_branch WHERE id = p_till AND branch = '';
-  END IF;
-  RETURN '';
+  RETURN coalesce(till_role_refusal(p_till), register_till_unbound(p_till, p_fingerprint, p_branch));
 END $$;
 
 CREATE OR REPLACE FUNCTION ship_entries(p_till text, p_fingerprint text, p_entries jsonb)
