@@ -650,6 +650,7 @@ TEST_F(CentralTest, AShopRoleReachesTheCentreOnlyThroughItsFunctions) {
       "UPDATE articles SET price = 0",
       "SELECT count(*) FROM entries",
       "SELECT * FROM ship_entries_unbound('K4', 'x', '[]')",
+      "SELECT register_till_unbound('K4', 'x', '')",
       "SELECT till_role_refusal('K4')",
   };
   for (const char* sql : refused) {
@@ -709,6 +710,61 @@ TEST_F(CentralTest, AnUpdateTakesBackTheWriteRightsOfAnEarlierSetup) {
   EXPECT_EQ(rights("SELECT has_sequence_privilege('filiale5', 'master_version', 'USAGE')"), "f");
   EXPECT_EQ(rights("SELECT has_function_privilege('filiale5', 'ship_entries_unbound(text, text, jsonb)', 'EXECUTE')"),
             "f");
+}
+
+// The turnover summed as rows come in equals the sum over the lines held,
+// for rows held before the summary existed and for rows shipped after it.
+TEST_F(CentralTest, TheDailyTurnoverIsTheSumOfTheLinesLessCancellations) {
+  const std::string db = db_ + "_summed";
+  ASSERT_TRUE(Cluster().FreshDatabase(db)) << Cluster().Log();
+  conninfo_ = Cluster().Conninfo(db);
+  conn_.reset();
+  std::string error;
+  {
+    central::Conn c = central::Connect(conninfo_, error);
+    std::vector<std::string> applied;
+    ASSERT_TRUE(c && central::Migrate(c.get(), applied, error, 6)) << error;
+  }
+  // Sales at two rates and users, a receipt cancelled before and one after
+  // the update.
+  Shop shop("K1");
+  const auto cancel = [&](size_t booking) {
+    const std::vector<CashBookRecord> book = ReadRecords<CashBookRecord>(shop.path + "/" + std::string(files::kCashBook));
+    ASSERT_GT(book.size(), booking);
+    InShop in(shop);
+    ASSERT_TRUE(journal::AppendEntry(journal::NewEntry(
+        "BELEGSTORNO", "Bert",
+        {{"bon", book[booking].receiptNumber},
+         {"b", journal::JoinParts({book[booking].bookingNumber, journal::AmountText(book[booking].amount)})}})));
+  };
+  SellMany(shop, 6);
+  cancel(1);
+  ASSERT_EQ(SyncOnce(shop).code, 0);
+  ASSERT_EQ(Central("migrate").code, 0);
+  SellMany(shop, 4, 7);
+  cancel(0);
+  cancel(12);
+  ASSERT_EQ(SyncOnce(shop).code, 0);
+
+  // Each group once: its amount and the receipts with a line in it.
+  const auto groups = [&](const std::string& rows) {
+    return Value("SELECT string_agg(concat_ws(' ', till, day, user_name, vat, amount, receipts), ', ' "
+                 "ORDER BY till, day, user_name, vat) FROM (SELECT till, day, user_name, vat, sum(amount) AS amount, "
+                 "sum(receipts) AS receipts FROM (" + rows + ") x GROUP BY 1, 2, 3, 4) y");
+  };
+  const std::string fromLines =
+      "SELECT l.till, r.day, r.user_name, l.vat, sum(l.amount) AS amount, count(DISTINCT l.seq) AS receipts "
+      "FROM receipt_lines l JOIN receipts r USING (till, seq) GROUP BY 1, 2, 3, 4 "
+      "UNION ALL SELECT c.till, r.day, r.user_name, l.vat, -sum(c.amount), 0 FROM cancellations c "
+      "JOIN receipt_lines l ON l.till = c.till AND l.booking = c.booking "
+      "JOIN receipts r ON r.till = l.till AND r.seq = l.seq GROUP BY 1, 2, 3, 4";
+  EXPECT_EQ(Value("SELECT count(*) FROM cancellations"), "3");
+  EXPECT_EQ(Value("SELECT count(DISTINCT vat) FROM turnover"), "2");
+  const std::string held = groups(fromLines);
+  EXPECT_EQ(held.find("failed"), std::string::npos) << held;
+  EXPECT_EQ(groups("SELECT till, day, user_name, vat, amount, receipts FROM turnover"), held);
+  EXPECT_EQ(CentreCents("K1"),
+            CashBookCents(shop) - std::llround(std::stod(Value("SELECT sum(amount) FROM cancellations")) * 100));
 }
 
 // Where entry `seq` stands in the shop's journal.
