@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/records.h"
-#include "news/news.h"
+#include "news/birthdays.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/graphics.h"

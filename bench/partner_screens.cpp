@@ -10,13 +10,15 @@
 #include "common/basket.h"
 #include "common/customers.h"
 #include "common/log.h"
+#include "common/records.h"
 #include "common/settings.h"
 #include "common/suppliers.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/sound.h"
+#include "pos/customer_screens.h"
 #include "pos/session.h"
-#include "pos/till_work.h"
+#include "pos/supplier_screens.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 #include "bench/bench_data.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "reports/reports.h"
+#include "reports/make_report.h"
+#include "reports/stock_report.h"
 
 namespace {
 

@@ -19,13 +19,16 @@
 #include "common/basket.h"
 #include "common/log.h"
 #include "common/record_scan.h"
+#include "common/records.h"
 #include "common/settings.h"
 #include "common/users.h"
+#include "journal/journal_file.h"
 #include "platform/console.h"
 #include "platform/sound.h"
-#include "journal/journal_file.h"
+#include "pos/article_search.h"
+#include "pos/basket_view.h"
+#include "pos/checkout.h"
 #include "pos/main_loop.h"
-#include "pos/sale.h"
 #include "pos/session.h"
 
 namespace {

@@ -288,11 +288,35 @@ std::optional<int> ChooseListEntry(int count, const std::function<void(int top)>
   }
 }
 
-void WaitSeconds(int n) {
-  // Taken modulo a minute, so no n can name a second the clock never shows.
-  const int target = ((platform::Now().second + n) % 60 + 60) % 60;
-  while (platform::Now().second != target) platform::Delay(10);
+namespace {
+
+int HundredthsOfDay(const platform::DateTime& t) {
+  return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
 }
+
+// The one poll loop of every timed wait; one look at the clock per round.
+void WaitFor(int n, WaitCount count, bool keyEnds) {
+  platform::Flush();
+  const platform::DateTime start = platform::Now();
+  // Taken modulo a minute, so no n can name a second the clock never shows.
+  const int target = ((start.second + n) % 60 + 60) % 60;
+  const int wanted = std::max(n, 0) * 100;
+  for (;;) {
+    const platform::DateTime now = platform::Now();
+    int passed = HundredthsOfDay(now) - HundredthsOfDay(start);
+    if (passed < 0) passed += 24 * 60 * 60 * 100;  // past midnight
+    if (passed >= wanted) return;
+    if (count == WaitCount::ClockSecond && now.second == target) return;
+    if (keyEnds && platform::KeyPressed()) return;
+    platform::Delay(10);
+  }
+}
+
+}  // namespace
+
+void WaitSecondsOrKey(int n, WaitCount count) { WaitFor(n, count, true); }
+
+void WaitSeconds(int n) { WaitFor(n, WaitCount::ClockSecond, false); }
 
 void ShowErrorCode(int code) {
   platform::TextColor(platform::Yellow);

@@ -59,7 +59,17 @@ void CursorOff();
 void CursorOn();
 // Blue on light grey, then rows 10 to 20 of the window cleared.
 void ClearRows10To20();
-// Polls the clock until its seconds value is n further on.
+// How a timed wait counts its time.
+enum class WaitCount {
+  ClockSecond,  // until the clock's seconds value is n further on (n-1 to n s)
+  Elapsed,      // until n whole seconds have passed, counted in hundredths
+};
+// Shows what was written, then polls the clock until n seconds are over as
+// `count` measures them, or until a key is waiting: that key stays queued for
+// the caller. Should a busy machine pass over the second awaited, the wait
+// still ends once n seconds have passed.
+void WaitSecondsOrKey(int n, WaitCount count);
+// The same wait by the clock's seconds value, deaf to keys.
 void WaitSeconds(int n);
 // The message of error code FE001..FE022 (ErrorCodeText) yellow on red after a
 // click, then light grey on black; an unknown code only clicks.

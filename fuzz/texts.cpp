@@ -8,7 +8,7 @@
 #include "common/records.h"
 #include "fuzz/fuzz_shop.h"
 #include "platform/files.h"
-#include "reports/reports.h"
+#include "reports/help_and_log.h"
 #include "setup/advertising.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

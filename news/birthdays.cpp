@@ -8,8 +8,8 @@
 #include "common/record_scan.h"
 #include "common/records.h"
 #include "common/texts.h"
+#include "news/birthdays.h"
 #include "news/message_file.h"
-#include "news/news.h"
 #include "platform/clock.h"
 
 namespace verkado {

@@ -1,10 +1,9 @@
-// The message box, the envelope after sending, the crossed-out box after
-// deleting, and the pause that shows them.
+// The message box, the envelope after sending and the crossed-out box after
+// deleting.
 #include "news/message_boxes.h"
 
 #include <string>
 
-#include "platform/clock.h"
 #include "platform/console.h"
 
 namespace verkado {
@@ -91,13 +90,6 @@ void DrawDeletedPicture() {
   WriteCentred(15, "\xba   g e l \x94 s c h t !   \xba");
   WriteCentred(16, '\xc8' + frame + '\xbc');
   WriteAt(kBoxLeft, 19, BottomBorder());
-}
-
-void WaitTwoSecondsOrKey() {
-  const int until = (Now().second + 2) % 60;
-  while (Now().second != until) {
-    if (KeyPressed()) return;
-  }
 }
 
 }  // namespace verkado

@@ -1,5 +1,5 @@
 // The pictures of the message screens in the box from column 3, row 10 to
-// column 74, row 19 of the active window, and their two-second pause.
+// column 74, row 19 of the active window.
 #pragma once
 #include <string_view>
 
@@ -16,8 +16,5 @@ void DrawMessageBox(std::string_view title);
 void DrawSentPicture(std::string_view recipient);
 // The box crossed out with "Diese Nachricht wurde" / "g e l ö s c h t !".
 void DrawDeletedPicture();
-// Until the clock's second has moved on by two, or a key is waiting (it stays
-// for the caller).
-void WaitTwoSecondsOrKey();
 
 }  // namespace verkado

@@ -6,9 +6,10 @@
 
 #include "common/messages.h"
 #include "common/records.h"
+#include "common/screen.h"
 #include "news/message_boxes.h"
 #include "news/message_file.h"
-#include "news/news.h"
+#include "news/read_messages.h"
 #include "platform/console.h"
 
 namespace verkado {
@@ -154,8 +155,7 @@ void ReadMessages(std::string_view owner, bool fromLogin) {
     }
     if (!DeleteMessage(file, index) || !file.IsOpen()) return;
     DrawDeletedPicture();
-    Flush();
-    WaitTwoSecondsOrKey();
+    WaitSecondsOrKey(2, WaitCount::ClockSecond);
     DrawMessageBox("");
   }
 }

@@ -13,7 +13,7 @@
 #include "common/users.h"
 #include "news/message_boxes.h"
 #include "news/message_file.h"
-#include "news/news.h"
+#include "news/write_message.h"
 #include "platform/console.h"
 
 namespace verkado {
@@ -165,8 +165,7 @@ void WriteMessage(std::string_view sender) {
   file.Write(file.Count(), Encode(message));
   file.Close();
   DrawSentPicture(recipient);
-  Flush();
-  WaitTwoSecondsOrKey();
+  WaitSecondsOrKey(2, WaitCount::ClockSecond);
 }
 
 }  // namespace verkado

@@ -7,6 +7,7 @@
 #include "common/articles.h"
 #include "common/record_fields.h"
 #include "common/record_scan.h"
+#include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
@@ -14,10 +15,13 @@
 #include "platform/files.h"
 #include "platform/process_state.h"
 #include "pos/article_index.h"
+#include "pos/article_search.h"
+#include "pos/basket_entry.h"
+#include "pos/basket_view.h"
+#include "pos/customer_screens.h"
 #include "pos/main_screen.h"
-#include "pos/sale.h"
+#include "pos/mode_articles.h"
 #include "pos/session.h"
-#include "pos/till_work.h"
 
 namespace verkado {
 namespace {

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "common/basket.h"
+#include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/console.h"
+#include "pos/basket_view.h"
 #include "pos/main_screen.h"
-#include "pos/sale.h"
+#include "pos/printing.h"
 #include "pos/session.h"
 
 namespace verkado {
@@ -17,15 +19,6 @@ namespace {
 
 constexpr int kFirstRow = 10;
 constexpr int kRows = 11;
-
-std::string PadLeft(const std::string& s, size_t width) {
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-std::string LineNumberText(size_t number) {
-  const std::string n = std::to_string(number);
-  return n.size() == 1 ? "0" + n : n;
-}
 
 std::string ShownRate(int rate) {
   const int shown = std::clamp(rate, 7, 16);

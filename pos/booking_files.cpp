@@ -11,12 +11,12 @@
 
 #include "common/basket.h"
 #include "common/log.h"
+#include "common/records.h"
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/clock.h"
 #include "platform/devices.h"
 #include "platform/files.h"
-#include "pos/sale.h"
 #include "pos/session.h"
 
 namespace verkado {

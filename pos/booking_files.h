@@ -35,5 +35,7 @@ std::optional<BookingFileAppend> CheckedBookingFile(const BookingFileAppend& rea
 // written now; false: it was there already, or the file cannot be written
 // (logged).
 bool ApplyBookingFile(const BookingFileAppend& file);
+// Plans and appends the booking files of the sale just booked.
+void WriteBookingFiles();
 
 }  // namespace verkado

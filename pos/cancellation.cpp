@@ -10,18 +10,20 @@
 #include "common/log.h"
 #include "common/question.h"
 #include "common/record_scan.h"
+#include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/sound.h"
+#include "pos/basket_entry.h"
+#include "pos/basket_view.h"
+#include "pos/cancellation.h"
 #include "pos/fiscal_entries.h"
 #include "pos/main_screen.h"
-#include "pos/sale.h"
 #include "pos/session.h"
 #include "pos/shutdown.h"
-#include "pos/till_work.h"
 
 namespace verkado {
 namespace {
@@ -30,7 +32,7 @@ using namespace platform;
 
 constexpr int kStrikeColumns = 73;
 constexpr int kStrikePauseMs = 200;
-constexpr int kNoticeHundredths = 200;  // a notice on row 7 stays this long without a key
+constexpr int kNoticeSeconds = 2;  // a notice on row 7 stays this long without a key
 constexpr std::string_view kWrongNumber = "Fehlerhafte Artikelsatz-Nummer!";
 
 void ClearedRow(int row, int fg, int bg) {
@@ -83,22 +85,9 @@ void RedrawAfterLineCancel() {
   ShowBasket();
 }
 
-// Keeps a notice up until a key is there or the clock has moved on by
-// `hundredths`; the key stays for the main screen, as after every message.
-void HoldNotice(int hundredths) {
-  const auto stamp = [] {
-    const DateTime t = Now();
-    return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
-  };
-  const int start = stamp();
-  Flush();
-  while (!KeyPressed()) {
-    int passed = stamp() - start;
-    if (passed < 0) passed += 24 * 60 * 60 * 100;  // past midnight
-    if (passed >= hundredths) return;
-    Delay(10);
-  }
-}
+// Keeps a notice up until a key is there or its time is over; the key stays
+// for the main screen, as after every message.
+void HoldNotice() { WaitSecondsOrKey(kNoticeSeconds, WaitCount::Elapsed); }
 
 std::vector<int64_t> BookingsOf(dos::RecordFile& book, std::string_view receipt) {
   std::vector<int64_t> found;
@@ -148,7 +137,7 @@ void CancelReceipt() {
   if (bookings.empty()) {
     MessageRow7(LightGreen, kWrongNumber);
     AttentionTone();
-    HoldNotice(kNoticeHundredths);  // the main screen drawn next would hide it at once
+    HoldNotice();  // the main screen drawn next would hide it at once
     book.Close();
     return;
   }
@@ -158,7 +147,7 @@ void CancelReceipt() {
     if (!JournalReceiptCancellation(book, key, bookings)) {
       MessageRow7(LightRed, "STORNO NICHT M\x99GLICH: Journal FISKAL.JNL nicht beschreibbar!");
       AttentionTone();
-      HoldNotice(kNoticeHundredths);
+      HoldNotice();
       book.Close();
       return;
     }
@@ -168,7 +157,7 @@ void CancelReceipt() {
     // Logged with whoever is at the till, "Kein Benutzer" included.
     LogEvent("007", "BELEGSTORNO Beleg #00" + key, std::to_string(bookings.size()));
     MessageRow7(LightGreen, "BELEG STORNIERT.");
-    HoldNotice(kNoticeHundredths);
+    HoldNotice();
   }
   book.Close();
 }

@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "common/question.h"
 #include "common/record_scan.h"
+#include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
@@ -21,10 +22,17 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/sound.h"
+#include "pos/article_search.h"
+#include "pos/basket_view.h"
 #include "pos/booking_files.h"
+#include "pos/checkout.h"
+#include "pos/discount.h"
+#include "pos/drawer.h"
 #include "pos/fiscal_entries.h"
 #include "pos/main_screen.h"
-#include "pos/sale.h"
+#include "pos/payment.h"
+#include "pos/printing.h"
+#include "pos/receipt.h"
 #include "pos/sale_journal.h"
 #include "pos/session.h"
 #include "pos/working_time.h"
@@ -222,12 +230,6 @@ void JournalOrder() {
   JournalEvent("BESTELLUNG", std::move(data));
 }
 
-void WaitWithChangeShown() {
-  int target = platform::Now().second + settings().wechselgeld;
-  if (target > 59) target -= 60;
-  while (platform::Now().second != target && !platform::KeyPressed()) platform::Delay(10);
-}
-
 }  // namespace
 
 bool Checkout() {
@@ -252,7 +254,8 @@ bool Checkout() {
     PrintList();
   }
   st.partner = Partner{};
-  WaitWithChangeShown();
+  // The change stays shown; a key ends the wait and is the next cycle's first.
+  WaitSecondsOrKey(settings().wechselgeld, WaitCount::ClockSecond);
   return true;
 }
 

@@ -8,7 +8,8 @@
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/console.h"
-#include "pos/sale.h"
+#include "pos/basket_view.h"
+#include "pos/discount.h"
 
 namespace verkado {
 namespace {

@@ -4,7 +4,7 @@
 #include "common/printer.h"
 #include "common/settings.h"
 #include "platform/devices.h"
-#include "pos/sale.h"
+#include "pos/drawer.h"
 
 namespace verkado {
 

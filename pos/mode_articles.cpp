@@ -7,11 +7,13 @@
 #include "common/articles.h"
 #include "common/basket.h"
 #include "common/log.h"
+#include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "platform/console.h"
+#include "pos/article_search.h"
 #include "pos/fiscal_entries.h"
-#include "pos/sale.h"
+#include "pos/mode_articles.h"
 #include "pos/session.h"
 
 namespace verkado {

@@ -8,8 +8,9 @@
 #include "common/screen.h"
 #include "common/settings.h"
 #include "platform/console.h"
+#include "pos/customer_screens.h"
+#include "pos/partner_list.h"
 #include "pos/session.h"
-#include "pos/till_work.h"
 
 namespace verkado {
 namespace {

@@ -6,7 +6,8 @@
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/console.h"
-#include "pos/sale.h"
+#include "pos/basket_view.h"
+#include "pos/payment.h"
 #include "pos/session.h"
 
 namespace verkado {

@@ -4,12 +4,12 @@
 #include "common/basket.h"
 #include "common/log.h"
 #include "common/printer.h"
+#include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/console.h"
 #include "pos/printing.h"
-#include "pos/sale.h"
 #include "pos/session.h"
 
 namespace verkado {

@@ -5,10 +5,11 @@
 
 #include "common/basket.h"
 #include "common/log.h"
+#include "common/records.h"
 #include "common/settings.h"
 #include "common/texts.h"
 #include "pos/printing.h"
-#include "pos/sale.h"
+#include "pos/receipt.h"
 #include "pos/session.h"
 
 namespace verkado {

@@ -11,9 +11,11 @@
 #include "common/filenames.h"
 #include "common/log.h"
 #include "common/question.h"
+#include "common/records.h"
 #include "common/screen.h"
 #include "platform/files.h"
-#include "pos/sale.h"
+#include "pos/printing.h"
+#include "pos/receipt.h"
 #include "pos/sale_journal.h"
 #include "pos/session.h"
 

@@ -10,8 +10,8 @@
 #include "common/settings.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "pos/basket_view.h"
 #include "pos/main_screen.h"
-#include "pos/sale.h"
 #include "pos/session.h"
 
 namespace verkado {

@@ -17,13 +17,14 @@
 #include "common/settings.h"
 #include "common/users.h"
 #include "platform/console.h"
+#include "pos/basket_entry.h"
+#include "pos/basket_view.h"
 #include "pos/batch_files.h"
 #include "pos/login.h"
 #include "pos/main_screen.h"
-#include "pos/sale.h"
 #include "pos/sale_journal.h"
 #include "pos/session.h"
-#include "reports/reports.h"
+#include "reports/daily_close.h"
 
 namespace verkado {
 namespace {

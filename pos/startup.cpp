@@ -17,11 +17,11 @@
 #include "platform/files.h"
 #include "platform/shop_lock.h"
 #include "platform/sound.h"
+#include "pos/article_search.h"
 #include "pos/login.h"
 #include "pos/main_loop.h"
 #include "pos/main_screen.h"
 #include "pos/recovery.h"
-#include "pos/sale.h"
 #include "pos/sale_journal.h"
 #include "pos/session.h"
 
@@ -257,9 +257,7 @@ void ShowStartStatus(std::string_view text) {
   WriteAt(17, 14, text.substr(0, 41));
   TextColor(LightGray);
   TextBackground(Black);
-  Flush();
-  const int next = (Now().second + 1) % 60;
-  while (Now().second != next) Delay(5);
+  WaitSeconds(1);
 }
 
 int RunVerkado(std::span<const std::string> args) {

@@ -5,16 +5,19 @@
 #include <string>
 
 #include "common/log.h"
+#include "common/records.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/suppliers.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/process_state.h"
+#include "pos/basket_view.h"
+#include "pos/customer_screens.h"
 #include "pos/main_screen.h"
-#include "pos/sale.h"
+#include "pos/partner_list.h"
 #include "pos/session.h"
-#include "pos/till_work.h"
+#include "pos/supplier_screens.h"
 
 namespace verkado {
 namespace {

@@ -5,15 +5,17 @@
 #include "backup/generations.h"
 #include "common/config.h"
 #include "common/log.h"
+#include "common/question.h"
 #include "common/reportstore.h"
+#include "common/screen.h"
 #include "common/texts.h"
 #include "journal/journal_file.h"
 #include "journal/verify_report.h"
-#include "platform/cp437.h"
-#include "common/question.h"
-#include "common/screen.h"
 #include "platform/console.h"
-#include "reports/reports.h"
+#include "platform/cp437.h"
+#include "reports/daily_close.h"
+#include "reports/make_report.h"
+#include "reports/report_print.h"
 
 namespace verkado {
 namespace {

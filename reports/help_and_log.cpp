@@ -7,7 +7,7 @@
 #include "common/log.h"
 #include "common/reportstore.h"
 #include "platform/files.h"
-#include "reports/reports.h"
+#include "reports/help_and_log.h"
 
 namespace verkado {
 namespace {

@@ -15,9 +15,12 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/large_memory.h"
+#include "reports/make_report.h"
+#include "reports/month_choice.h"
 #include "reports/record_bytes.h"
-#include "reports/reports.h"
+#include "reports/report_texts.h"
 #include "reports/text_parts.h"
+#include "reports/working_time.h"
 
 namespace verkado {
 namespace {
@@ -301,8 +304,6 @@ void WorkingTimeReportLines(dos::RecordFile& cash, const std::string& month) {
 }
 
 }  // namespace
-
-std::string MonthText(YearMonth m) { return TwoDigits(m.month) + "." + std::to_string(m.year); }
 
 bool MakeReport(int kind) {
   dos::RecordFile cash;

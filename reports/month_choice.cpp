@@ -1,12 +1,15 @@
 // The month choice of the monthly reports: Up and Down between the month of
-// the oldest booking and the current one, Enter to take it.
+// the oldest booking and the current one, Enter to take it; the month as text.
 #include <algorithm>
 #include <string>
 
+#include "common/texts.h"
 #include "platform/console.h"
-#include "reports/reports.h"
+#include "reports/month_choice.h"
 
 namespace verkado {
+
+std::string MonthText(YearMonth m) { return TwoDigits(m.month) + "." + std::to_string(m.year); }
 
 YearMonth StepMonth(YearMonth m, unsigned char key, YearMonth lower, YearMonth upper) {
   if (key == platform::key::Up) ++m.month;

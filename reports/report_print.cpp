@@ -11,7 +11,7 @@
 #include "common/reportstore.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "reports/reports.h"
+#include "reports/report_print.h"
 
 namespace verkado {
 namespace {

@@ -5,7 +5,7 @@
 #include "common/filenames.h"
 #include "common/texts.h"
 #include "platform/files.h"
-#include "reports/reports.h"
+#include "reports/report_texts.h"
 
 namespace verkado {
 

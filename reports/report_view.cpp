@@ -9,7 +9,7 @@
 #include "common/reportstore.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "reports/reports.h"
+#include "reports/report_view.h"
 
 namespace verkado {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "reports/record_bytes.h"
-#include "reports/reports.h"
+#include "reports/stock_report.h"
 #include "reports/text_index.h"
 
 namespace verkado {

@@ -7,8 +7,8 @@
 #include "common/texts.h"
 #include "common/users.h"
 #include "platform/files.h"
-#include "reports/reports.h"
 #include "reports/text_parts.h"
+#include "reports/working_time.h"
 
 namespace verkado {
 namespace {

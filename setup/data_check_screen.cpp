@@ -7,7 +7,7 @@
 #include "common/screen.h"
 #include "common/users.h"
 #include "platform/console.h"
-#include "reports/reports.h"
+#include "reports/make_report.h"
 #include "setup/data_check.h"
 #include "setup/setup.h"
 #include "setup/setup_screen.h"

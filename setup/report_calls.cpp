@@ -3,7 +3,11 @@
 #include "common/filenames.h"
 #include "common/users.h"
 #include "platform/files.h"
-#include "reports/reports.h"
+#include "reports/help_and_log.h"
+#include "reports/make_report.h"
+#include "reports/report_print.h"
+#include "reports/report_view.h"
+#include "reports/stock_report.h"
 #include "setup/setup.h"
 #include "setup/test_page.h"
 

@@ -1,3 +1,3 @@
 // Compiled with the include paths of the common library: the till is not
 // visible from there, so this must not compile.
-#include "pos/sale.h"
+#include "pos/checkout.h"

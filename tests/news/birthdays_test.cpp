@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "news/news.h"
+#include "news/birthdays.h"
 #include "news_fixture.h"
 
 namespace verkado::newstest {

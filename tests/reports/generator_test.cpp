@@ -6,6 +6,10 @@
 #include "common/texts.h"
 #include "common/users.h"
 #include "report_fixture.h"
+#include "reports/make_report.h"
+#include "reports/month_choice.h"
+#include "reports/report_texts.h"
+#include "reports/working_time.h"
 
 namespace verkado::testing {
 namespace {

@@ -16,7 +16,6 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "reports/reports.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/shop_files.h"
 #include "tests/support/temp_dir.h"

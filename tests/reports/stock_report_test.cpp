@@ -2,6 +2,7 @@
 // book, the entry screen and the two failure messages.
 #include "common/filenames.h"
 #include "report_fixture.h"
+#include "reports/stock_report.h"
 
 namespace verkado::testing {
 namespace {

@@ -2,13 +2,17 @@
 // the daily close.
 #include <filesystem>
 
-#include "common/filenames.h"
 #include "backup/generations.h"
+#include "common/filenames.h"
 #include "common/log.h"
 #include "journal/entry.h"
 #include "journal/journal_file.h"
-#include "report_fixture.h"
 #include "platform/shop_lock.h"
+#include "report_fixture.h"
+#include "reports/daily_close.h"
+#include "reports/help_and_log.h"
+#include "reports/report_print.h"
+#include "reports/report_view.h"
 #include "tests/support/escpos_decoder.h"
 
 namespace verkado::testing {

@@ -1,5 +1,7 @@
 // Selling a line: quantity, open price, stock and the line discount; the
 // basket window with its scrolling.
+#include "pos/article_search.h"
+#include "pos/basket_view.h"
 #include "sale_fixture.h"
 
 namespace verkado::testing {

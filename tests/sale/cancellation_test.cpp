@@ -1,10 +1,12 @@
 // Cancelling basket lines (F7) and booked receipts (Ctrl+F7): the prompts,
 // the stock given back, the marks in the cash book and the notice left shown.
 #include "common/cashbook.h"
-#include "pos/main_loop.h"
-#include "pos/till_work.h"
+#include "common/records.h"
 #include "journal/entry.h"
 #include "journal/journal_file.h"
+#include "pos/basket_view.h"
+#include "pos/cancellation.h"
+#include "pos/main_loop.h"
 #include "sale_fixture.h"
 
 namespace verkado::testing {

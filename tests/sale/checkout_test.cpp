@@ -10,6 +10,12 @@
 
 #include "common/cashbook.h"
 #include "common/customers.h"
+#include "pos/basket_view.h"
+#include "pos/booking_files.h"
+#include "pos/checkout.h"
+#include "pos/drawer.h"
+#include "pos/payment.h"
+#include "pos/receipt.h"
 #include "sale_fixture.h"
 
 namespace verkado::testing {

@@ -2,9 +2,13 @@
 // its field limits and Escape rules, editing, the "#KD" search, and a new
 // customer's statistics at checkout.
 #include "common/customers.h"
+#include "common/records.h"
 #include "common/suppliers.h"
+#include "pos/article_search.h"
+#include "pos/basket_view.h"
+#include "pos/checkout.h"
+#include "pos/customer_screens.h"
 #include "pos/main_loop.h"
-#include "pos/till_work.h"
 #include "sale_fixture.h"
 
 namespace verkado::testing {

@@ -9,7 +9,10 @@
 
 #include "common/escpos.h"
 #include "common/printer.h"
+#include "pos/basket_view.h"
+#include "pos/checkout.h"
 #include "pos/main_screen.h"
+#include "pos/receipt.h"
 #include "sale_fixture.h"
 #include "tests/support/escpos_decoder.h"
 #include "tests/support/sim_printer.h"

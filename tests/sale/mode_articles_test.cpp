@@ -1,6 +1,7 @@
 // The article handlers of the price editor, goods receipt and ordering, driven
 // through AcceptArticle as the entry line does.
 #include "common/basket.h"
+#include "pos/article_search.h"
 #include "sale_fixture.h"
 
 namespace verkado::testing {

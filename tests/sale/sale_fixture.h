@@ -21,7 +21,6 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/sound.h"
-#include "pos/sale.h"
 #include "pos/session.h"
 #include "tests/support/temp_dir.h"
 

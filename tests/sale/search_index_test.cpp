@@ -9,6 +9,7 @@
 
 #include "common/texts.h"
 #include "pos/article_index.h"
+#include "pos/article_search.h"
 #include "sale_fixture.h"
 
 namespace verkado::testing {

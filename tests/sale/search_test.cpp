@@ -3,6 +3,9 @@
 
 #include "common/customers.h"
 #include "common/texts.h"
+#include "pos/article_search.h"
+#include "pos/basket_entry.h"
+#include "pos/checkout.h"
 #include "pos/main_loop.h"
 #include "pos/shutdown.h"
 #include "sale_fixture.h"

@@ -1,7 +1,8 @@
 // The supplier screens: the list with its arrows and cut lines, choosing the
 // order's supplier, the new-supplier form and editing.
+#include "common/records.h"
 #include "common/suppliers.h"
-#include "pos/till_work.h"
+#include "pos/supplier_screens.h"
 #include "sale_fixture.h"
 
 namespace verkado::testing {

@@ -1,4 +1,4 @@
-// The main screen's frame, row clearing, the whole-second wait and the version.
+// The main screen's frame, row clearing, the timed waits and the version.
 #include <vector>
 
 #include "common/screen.h"
@@ -115,6 +115,39 @@ TEST_F(FrameTest, WaitSecondsPollsTheClockUntilTheSecondComes) {
     const platform::DateTime t = platform::Now();
     EXPECT_EQ(t.minute, c.endMinute) << c.second << "+" << c.n;
     EXPECT_EQ(t.second, c.endSecond) << c.second << "+" << c.n;
+  }
+}
+
+// The clock runs `step` hundredths per look; `then` is the first look after
+// the wait. A key waiting ends the wait unless it is deaf to keys, and stays.
+TEST_F(FrameTest, WaitSecondsOrKeyEndsByItsCountOrAKey) {
+  using enum WaitCount;
+  const struct Case {
+    const char* what;
+    platform::DateTime from;
+    int step, n;
+    WaitCount count;
+    bool key, keyEnds;
+    platform::DateTime then;
+  } cases[] = {
+      {"second digit", {2000, 7, 5, 9, 0, 10, 50}, 10, 2, ClockSecond, false, true, {2000, 7, 5, 9, 0, 12, 10}},
+      {"elapsed", {2000, 7, 5, 9, 0, 10, 50}, 10, 2, Elapsed, false, true, {2000, 7, 5, 9, 0, 12, 60}},
+      {"past midnight", {2000, 7, 5, 23, 59, 59, 50}, 10, 2, Elapsed, false, true, {2000, 7, 6, 0, 0, 1, 60}},
+      {"second passed over", {2000, 7, 5, 9, 0, 10, 0}, 150, 2, ClockSecond, false, true, {2000, 7, 5, 9, 0, 14, 50}},
+      {"key", {2000, 7, 5, 9, 0, 10, 50}, 10, 2, ClockSecond, true, true, {2000, 7, 5, 9, 0, 10, 70}},
+      {"deaf to the key", {2000, 7, 5, 9, 0, 10, 50}, 10, 2, ClockSecond, true, false, {2000, 7, 5, 9, 0, 12, 10}},
+  };
+  for (const Case& c : cases) {
+    platform::headless::Reset();
+    if (c.key) platform::headless::PushKeys("x");
+    platform::testclock::Set(c.from, c.step);
+    if (c.keyEnds) WaitSecondsOrKey(c.n, c.count);
+    else WaitSeconds(c.n);
+    const platform::DateTime t = platform::Now();
+    EXPECT_EQ((std::vector{t.day, t.hour, t.minute, t.second, t.hundredths}),
+              (std::vector{c.then.day, c.then.hour, c.then.minute, c.then.second, c.then.hundredths}))
+        << c.what;
+    EXPECT_EQ(platform::headless::PendingKeys(), c.key ? 1u : 0u) << c.what;
   }
 }
 

@@ -1,25 +1,12 @@
-// The message unit NEWS: notes between the till's users and the birthday
-// reminders left for whoever logs in. Positions are in the active window
-// (the till's work window); the caller redraws its screen afterwards.
+// The birthday reminders left in the message file for whoever logs in.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "common/messages.h"  // kNewsVersion, shared with setup's version list
 #include "platform/files.h"
 
 namespace verkado {
-
-
-// Composes a message from `sender` (Ctrl+F1): recipient list, five-line
-// editor, F5 sends, F10 and Esc in the list store nothing.
-void WriteMessage(std::string_view sender);
-// The user list inside the message box; the chosen name cut to 15, or "\x1b".
-std::string SelectRecipient();
-// The messages of `owner`: overview, list, opening, deleting. From the login
-// the dialogue opens only when there is a new message.
-void ReadMessages(std::string_view owner, bool fromLogin);
 
 // One reminder for `recipient` per customer whose birthday (DD.MM) lies
 // exactly `days` days ahead; reads the customer file held open by the till.

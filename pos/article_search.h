@@ -1,0 +1,27 @@
+// Article entry: the live search on the entry line, Enter on it, the "#KD"
+// customer search, and the index over the article master behind them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace verkado {
+
+void SearchArticle(const std::string& text);  // live search after every key of the entry line
+void AcceptArticle();                         // Enter on the entry line
+void SearchCustomer(const std::string& text);  // "#KD" entries, text after "#KD"
+// Tests may put another search in place of the customer screens' one.
+using CustomerSearchHook = void (*)(const std::string& number);
+void SetCustomerSearch(CustomerSearchHook hook);
+
+// The live search's index over the article master; it follows the master's
+// generation (common/articles) and the file's stamp. The sale's own writes tell it what
+// they changed so that it need not be read again: take the generation with
+// CurrentArticleGeneration() just before the write, then report it.
+uint64_t CurrentArticleGeneration();  // brings the copy up to date first
+void NoteArticleWritten(uint64_t before);  // in-place writes that keep number and name
+void NoteArticlePromoted(int index, uint64_t before);  // after PromoteArticle(index)
+long SearchArticleIndex(std::string_view key, bool byNumber);  // first match or -1
+void PrepareArticleSearch();  // builds the index now (at start), not at the first key
+
+}  // namespace verkado

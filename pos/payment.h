@@ -1,0 +1,8 @@
+// The payment dialogue of checkout.
+#pragma once
+
+namespace verkado {
+
+void PaymentDialog();
+
+}  // namespace verkado

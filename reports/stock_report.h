@@ -1,0 +1,8 @@
+// The stock report LIEFERCheck.
+#pragma once
+
+namespace verkado {
+
+void LIEFERCheck();
+
+}  // namespace verkado
