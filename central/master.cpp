@@ -239,19 +239,22 @@ const std::vector<MasterField>& CustomerFields() {
   return fields;
 }
 
-int64_t ReadStateMasterVersion() {
+std::string ReadStateValue(std::string_view key) {
   dos::TextFile f;
-  if (!f.OpenRead(kStateFile)) return 0;
+  if (!f.OpenRead(kStateFile)) return "";
+  const std::string prefix = std::string(key) + "=";
   std::string line;
-  while (f.ReadLine(line)) {
-    if (line.rfind("master=", 0) != 0) continue;
-    try {
-      return std::stoll(line.substr(7));
-    } catch (const std::exception&) {
-      return 0;
-    }
+  while (f.ReadLine(line))
+    if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+  return "";
+}
+
+int64_t ReadStateMasterVersion() {
+  try {
+    return std::stoll(ReadStateValue("master"));
+  } catch (const std::exception&) {
+    return 0;
   }
-  return 0;
 }
 
 MasterResult ApplyMasterData(PGconn* conn, int64_t fromVersion) {

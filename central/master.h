@@ -14,6 +14,8 @@ namespace verkado::central {
 // The sync's own state file in the shop directory, and its scratch name.
 inline constexpr std::string_view kStateFile = "VSYNC.STA";
 inline constexpr std::string_view kStateScratch = "VSYNC.TMP";
+// The value of "key=" in the state file ("" when it is not there).
+std::string ReadStateValue(std::string_view key);
 // The master data version the shop has taken ("master=" of the state file).
 int64_t ReadStateMasterVersion();
 

@@ -20,7 +20,7 @@ int SchemaVersion(PGconn* conn) {
   return std::stoi(Cell(*r, 0, 0));
 }
 
-bool Migrate(PGconn* conn, std::vector<std::string>& applied, std::string& error) {
+bool Migrate(PGconn* conn, std::vector<std::string>& applied, std::string& error, int upTo) {
   applied.clear();
   if (!ExecScript(conn, "BEGIN", error)) return false;
   auto fail = [&] {
@@ -33,7 +33,7 @@ bool Migrate(PGconn* conn, std::vector<std::string>& applied, std::string& error
   const int at = SchemaVersion(conn);
   if (at < 0) return fail();
   for (const Migration& m : Migrations()) {
-    if (m.version <= at) continue;
+    if (m.version <= at || m.version > upTo) continue;
     if (!ExecScript(conn, m.sql, error)) {
       error = std::string(m.name) + ": " + error;
       return fail();

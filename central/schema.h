@@ -3,6 +3,7 @@
 #pragma once
 #include <libpq-fe.h>
 
+#include <climits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +17,10 @@ struct Migration {
 };
 const std::vector<Migration>& Migrations();
 
-// Applies every migration above the database's version in one transaction
-// and records each; `applied` names them. false: nothing changed, `error`.
-bool Migrate(PGconn* conn, std::vector<std::string>& applied, std::string& error);
+// Applies every migration above the database's version (up to `upTo`) in
+// one transaction and records each; `applied` names them. false: nothing
+// changed, `error`.
+bool Migrate(PGconn* conn, std::vector<std::string>& applied, std::string& error, int upTo = INT_MAX);
 // The highest version applied (0: none); -1 when it cannot be read.
 int SchemaVersion(PGconn* conn);
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "central/master.h"
 #include "central/pg.h"
 #include "journal/journal_file.h"
 #include "platform/machine.h"
@@ -165,16 +166,115 @@ bool AddGoodsReceipt(JsonObject& out, const journal::EntryView& e) {
   return true;
 }
 
-std::optional<int64_t> ServerLast(PGconn* conn, const std::string& till, std::string& error) {
-  auto r = Exec(conn, "SELECT coalesce(max(seq), 0) FROM entries WHERE till = $1", {till}, error);
+// The centre's last entry of the till, asked through the batch function with
+// no entries: it checks till id, role and shop as for any batch.
+std::optional<int64_t> ServerLast(PGconn* conn, const TillIdentity& till, ShipResult& res) {
+  auto r = Exec(conn, "SELECT last_seq, refusal FROM ship_entries($1, $2, '[]'::jsonb)", {till.id, till.fingerprint},
+                res.message);
   if (!r) return std::nullopt;
+  if (!IsNull(*r, 0, 1)) {
+    res.status = ShipStatus::Refused;
+    res.message = Cell(*r, 0, 1);
+    return std::nullopt;
+  }
   return std::stoll(Cell(*r, 0, 0));
+}
+
+// Registers the till and gives the centre's last entry of it; nullopt: `res`
+// says why not.
+std::optional<int64_t> Begin(PGconn* conn, const TillIdentity& till, ShipResult& res) {
+  auto reg = Exec(conn, "SELECT register_till($1, $2, $3)", {till.id, till.fingerprint, till.branch}, res.message);
+  if (!reg) return std::nullopt;
+  if (const std::string refusal = Cell(*reg, 0, 0); !refusal.empty()) {
+    res.status = ShipStatus::Refused;
+    res.message = refusal;
+    return std::nullopt;
+  }
+  const std::optional<int64_t> last = ServerLast(conn, till, res);
+  if (last) res.confirmed = *last;
+  return last;
 }
 
 struct Line {
   int64_t seq;
+  int64_t offset;  // in the journal file
+  std::string_view hash;
   std::string json;
 };
+
+// The resume point of the centre's last entry among the lines sent.
+ResumePoint ResumeAt(const std::vector<Line>& lines, int64_t confirmed) {
+  for (const Line& l : lines)
+    if (l.seq == confirmed) return {l.offset, l.seq, std::string(l.hash)};
+  return {};
+}
+
+// `journalBytes` are the journal from byte `base` on; the centre holds
+// entries up to `last`.
+ShipResult Send(PGconn* conn, const TillIdentity& till, std::string_view journalBytes, int64_t base, int64_t last,
+                size_t batch, ShipResult res) {
+  std::string error;
+  // A line the till is writing just now is not whole yet: it goes next time.
+  const size_t whole = journalBytes.rfind('\n');
+  const std::string_view bytes = whole == std::string_view::npos ? std::string_view() : journalBytes.substr(0, whole + 1);
+  std::vector<Line> lines;
+  journal::ScanJournal(bytes, [&](const journal::EntryView& e) {
+    res.journalLast = e.seq;
+    // The centre's last entry goes again, so it sees that this journal is the
+    // one it has (a replaced journal is refused, not appended to).
+    if (e.seq < last) return;
+    const auto at = static_cast<size_t>(e.offset);
+    const size_t end = bytes.find('\n', at);
+    lines.push_back({e.seq, base + e.offset, e.hash, EntryJson(e, bytes.substr(at, end - at))});
+  });
+
+  for (size_t at = 0; at < lines.size(); at += batch) {
+    std::string json = "[";
+    for (size_t i = at; i < lines.size() && i < at + batch; ++i) {
+      if (i > at) json += ',';
+      json += lines[i].json;
+    }
+    json += ']';
+    auto r = Exec(conn, "SELECT last_seq, refusal FROM ship_entries($1, $2, $3::jsonb)",
+                  {till.id, till.fingerprint, json}, error);
+    if (!r) {
+      res.message = error;
+      return res;
+    }
+    const int64_t now = std::stoll(Cell(*r, 0, 0));
+    res.taken += now - res.confirmed;
+    res.confirmed = now;
+    if (!IsNull(*r, 0, 1)) {
+      res.status = ShipStatus::Refused;
+      res.message = Cell(*r, 0, 1);
+      res.resume = ResumeAt(lines, res.confirmed);
+      return res;
+    }
+  }
+  res.resume = ResumeAt(lines, res.confirmed);
+  if (res.confirmed < res.journalLast) {
+    res.status = ShipStatus::Refused;
+    res.message = "the centre holds entries up to " + std::to_string(res.confirmed) + " only";
+    return res;
+  }
+  if (res.confirmed > res.journalLast) {
+    res.status = ShipStatus::Refused;
+    res.message = "the centre holds entries up to " + std::to_string(res.confirmed) + ", the journal ends at " +
+                  std::to_string(res.journalLast) + ": this is not the journal the centre knows";
+    return res;
+  }
+  res.status = ShipStatus::Confirmed;
+  return res;
+}
+
+// The journal from the resume point starts with that very entry.
+bool StartsWithEntry(std::string_view bytes, const ResumePoint& p) {
+  const size_t nl = bytes.find('\n');
+  if (nl == std::string_view::npos || p.hash.size() != 64) return false;
+  const std::string_view line = bytes.substr(0, nl);
+  return line.substr(0, line.find(';')) == std::to_string(p.seq) && line.size() > 64 &&
+         line.substr(line.size() - 64) == p.hash;
+}
 
 }  // namespace
 
@@ -212,72 +312,50 @@ std::string EntryJson(const journal::EntryView& e, std::string_view line) {
 
 ShipResult ShipJournal(PGconn* conn, const TillIdentity& till, std::string_view journalBytes, size_t batch) {
   ShipResult res;
-  std::string error;
-  auto reg = Exec(conn, "SELECT register_till($1, $2, $3)", {till.id, till.fingerprint, till.branch}, error);
-  if (!reg) {
-    res.message = error;
-    return res;
-  }
-  if (const std::string refusal = Cell(*reg, 0, 0); !refusal.empty()) {
-    res.status = ShipStatus::Refused;
-    res.message = refusal;
-    return res;
-  }
-  const std::optional<int64_t> last = ServerLast(conn, till.id, error);
-  if (!last) {
-    res.message = error;
-    return res;
-  }
-  res.confirmed = *last;
+  const std::optional<int64_t> last = Begin(conn, till, res);
+  if (!last) return res;
+  return Send(conn, till, journalBytes, 0, *last, batch, std::move(res));
+}
 
-  // A line the till is writing just now is not whole yet: it goes next time.
-  const size_t whole = journalBytes.rfind('\n');
-  const std::string_view bytes = whole == std::string_view::npos ? std::string_view() : journalBytes.substr(0, whole + 1);
-  std::vector<Line> lines;
-  journal::ScanJournal(bytes, [&](const journal::EntryView& e) {
-    res.journalLast = e.seq;
-    // The centre's last entry goes again, so it sees that this journal is the
-    // one it has (a replaced journal is refused, not appended to).
-    if (e.seq < *last) return;
-    size_t end = bytes.find('\n', static_cast<size_t>(e.offset));
-    lines.push_back({e.seq, EntryJson(e, bytes.substr(static_cast<size_t>(e.offset), end - static_cast<size_t>(e.offset)))});
-  });
+ShipResult ShipJournalFile(PGconn* conn, const TillIdentity& till, const ResumePoint& from, size_t batch) {
+  ShipResult res;
+  const std::optional<int64_t> last = Begin(conn, till, res);
+  if (!last) return res;
+  if (from.offset >= 0 && from.seq >= 1 && from.seq <= *last) {
+    const std::optional<std::string> rest = journal::ReadJournalFrom(from.offset);
+    if (rest && StartsWithEntry(*rest, from)) {
+      res.resumed = true;
+      return Send(conn, till, *rest, from.offset, *last, batch, std::move(res));
+    }
+  }
+  const std::optional<std::string> bytes = journal::ReadJournalFile();
+  if (!bytes) {
+    res.status = ShipStatus::Unreadable;
+    res.message = "the journal FISKAL.JNL cannot be read";
+    return res;
+  }
+  return Send(conn, till, *bytes, 0, *last, batch, std::move(res));
+}
 
-  for (size_t at = 0; at < lines.size(); at += batch) {
-    std::string json = "[";
-    for (size_t i = at; i < lines.size() && i < at + batch; ++i) {
-      if (i > at) json += ',';
-      json += lines[i].json;
-    }
-    json += ']';
-    auto r = Exec(conn, "SELECT last_seq, refusal FROM ship_entries($1, $2, $3::jsonb)",
-                  {till.id, till.fingerprint, json}, error);
-    if (!r) {
-      res.message = error;
-      return res;
-    }
-    const int64_t now = std::stoll(Cell(*r, 0, 0));
-    res.taken += now - res.confirmed;
-    res.confirmed = now;
-    if (!IsNull(*r, 0, 1)) {
-      res.status = ShipStatus::Refused;
-      res.message = Cell(*r, 0, 1);
-      return res;
-    }
-  }
-  if (res.confirmed < res.journalLast) {
-    res.status = ShipStatus::Refused;
-    res.message = "the centre holds entries up to " + std::to_string(res.confirmed) + " only";
-    return res;
-  }
-  if (res.confirmed > res.journalLast) {
-    res.status = ShipStatus::Refused;
-    res.message = "the centre holds entries up to " + std::to_string(res.confirmed) + ", the journal ends at " +
-                  std::to_string(res.journalLast) + ": this is not the journal the centre knows";
-    return res;
-  }
-  res.status = ShipStatus::Confirmed;
-  return res;
+ResumePoint ReadStateResume(std::string_view tillId) {
+  if (ReadStateValue("till") != tillId) return {};
+  const std::string text = ReadStateValue("resume");
+  const size_t a = text.find(';');
+  const size_t b = a == std::string::npos ? a : text.find(';', a + 1);
+  if (b == std::string::npos) return {};
+  ResumePoint p;
+  const std::string_view offset = std::string_view(text).substr(0, a);
+  const std::string_view seq = std::string_view(text).substr(a + 1, b - a - 1);
+  if (std::from_chars(offset.data(), offset.data() + offset.size(), p.offset).ec != std::errc() ||
+      std::from_chars(seq.data(), seq.data() + seq.size(), p.seq).ec != std::errc())
+    return {};
+  p.hash = text.substr(b + 1);
+  return p;
+}
+
+std::string ResumeLine(const ResumePoint& p) {
+  if (p.offset < 0) return "";
+  return "resume=" + std::to_string(p.offset) + ";" + std::to_string(p.seq) + ";" + p.hash + "\n";
 }
 
 }  // namespace verkado::central

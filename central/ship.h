@@ -31,12 +31,21 @@ enum class ShipStatus {
   NoServer,    // connection lost or a statement failed; try again later
   Unreadable,  // the journal file cannot be read
 };
+// The last entry the centre confirmed and where it stands in the journal: a
+// later round reads and scans the journal from there instead of from its start.
+struct ResumePoint {
+  int64_t offset = -1;  // -1: none
+  int64_t seq = 0;
+  std::string hash;
+};
 struct ShipResult {
   ShipStatus status = ShipStatus::NoServer;
   int64_t journalLast = 0;  // last readable entry of the journal
   int64_t confirmed = 0;    // the centre's last entry of this till
   int64_t taken = 0;        // entries taken in this run
   std::string message;
+  ResumePoint resume;       // of the centre's last entry, when the scan saw it
+  bool resumed = false;     // the journal was read from the resume point given
 };
 
 inline constexpr size_t kDefaultBatch = 500;
@@ -44,5 +53,15 @@ inline constexpr size_t kDefaultBatch = 500;
 // what the centre does not hold yet.
 ShipResult ShipJournal(PGconn* conn, const TillIdentity& till, std::string_view journalBytes,
                        size_t batch = kDefaultBatch);
+// The same for FISKAL.JNL of the current directory, read from `from` when the
+// entry is still there, byte for byte, and the centre holds it; else the
+// whole journal is read (a replaced journal is then refused as ever).
+ShipResult ShipJournalFile(PGconn* conn, const TillIdentity& till, const ResumePoint& from,
+                           size_t batch = kDefaultBatch);
+
+// The resume point of the state file ("resume=OFFSET;SEQ;HASH"), when it was
+// written for `tillId`; and its line.
+ResumePoint ReadStateResume(std::string_view tillId);
+std::string ResumeLine(const ResumePoint& p);
 
 }  // namespace verkado::central

@@ -78,6 +78,14 @@ std::optional<std::string> ReadJournalFile() {
   return bytes;
 }
 
+std::optional<std::string> ReadJournalFrom(int64_t offset) {
+  const int64_t size = dos::FileSize(kJournalFile);
+  if (offset < 0 || size < offset) return std::nullopt;
+  std::string bytes = ReadRange(offset, size - offset);
+  if (static_cast<int64_t>(bytes.size()) != size - offset) return std::nullopt;
+  return bytes;
+}
+
 std::optional<JournalEnd> ReadJournalEnd() {
   JournalEnd end;
   end.size = dos::FileSize(kJournalFile);

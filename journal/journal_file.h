@@ -24,6 +24,9 @@ std::string TillId();
 std::string ReadJournalBytes();
 // The same, nullopt when it is there but cannot be read.
 std::optional<std::string> ReadJournalFile();
+// The journal from byte `offset` to its end; nullopt when it is missing,
+// shorter than that or cannot be read.
+std::optional<std::string> ReadJournalFrom(int64_t offset);
 
 // The end of the journal as found on disk.
 struct JournalEnd {

@@ -3,7 +3,8 @@
 # from SEED (default 1), growing a corpus of its own in build-fuzz and
 # keeping any crashing input there. Builds the target first.
 # Usage: scripts/fuzz.sh NAME [RUNS] [SEED] [LIBFUZZER-FLAG...]
-# (for example -max_total_time=600 to stop after ten minutes)
+# (for example -max_total_time=600 to stop after ten minutes). ASAN_OPTIONS
+# from outside are added to its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=${1:?usage: scripts/fuzz.sh NAME [RUNS] [SEED]}
@@ -17,6 +18,6 @@ cmake --build build-fuzz --target "fuzz_$name"
 corpus=$PWD/build-fuzz/fuzz/long/$name
 artifacts=$PWD/build-fuzz/fuzz/artifacts/$name/
 mkdir -p "$corpus" "$artifacts"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS} UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "build-fuzz/fuzz/fuzz_$name" -runs="$runs" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$artifacts" "$@" "$corpus" "$PWD/fuzz/corpus/$name"

@@ -38,7 +38,8 @@ constexpr const char* kUsage =
     "                                            shop directory); --role: only the database\n"
     "                                            role ROLE may ship under ID\n"
     "Connection: a libpq connection string in VERKADO_CENTRAL, else the first line\n"
-    "of /etc/verkado/central.conf that is not a '#' comment.\n";
+    "of /etc/verkado/central.conf that is not a '#' comment. Every command needs\n"
+    "the role that owns the schema (shop roles may only ship).\n";
 
 bool IsDay(const std::string& s) {
   if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;

@@ -41,7 +41,8 @@ constexpr const char* kUsage =
     "VERKADO_CENTRAL, else the first line of /etc/verkado/central.conf that is not\n"
     "a '#' comment, e.g. \"host=central.example dbname=verkado user=branch1\n"
     "sslmode=prefer\". Keep the password out of it: use peer authentication or a\n"
-    "password file (~/.pgpass or passfile=...).\n"
+    "password file (~/.pgpass or passfile=...). The role is the shop's login role,\n"
+    "a member of the group role verkado_till.\n"
     "The shop directory holds its state in VSYNC.STA; no other file of the till\n"
     "is written, apart from ABASE.SDB and kunden.sdb for the master data above.\n";
 
@@ -95,7 +96,7 @@ void Say(const std::string& text) {
 void WriteState(const TillIdentity& till, const ShipResult& r, int64_t masterVersion, std::string& written) {
   const std::string text = "till=" + till.id + "\nconfirmed=" + std::to_string(r.confirmed) +
                            "\njournal=" + std::to_string(r.journalLast) + "\nmaster=" +
-                           std::to_string(masterVersion) + "\n";
+                           std::to_string(masterVersion) + "\n" + ResumeLine(r.resume);
   if (text == written) return;
   if (verkado::RewriteTextFile(kStateFile, kStateScratch, text)) written = text;
   else Say("state file VSYNC.STA not written");
@@ -121,17 +122,18 @@ ShipStatus Round(Conn& conn, const std::string& conninfo, const TillIdentity& ti
     }
   }
   // A journal that has not grown since the centre confirmed it is not read
-  // and hashed again: a year's journal would cost that every few seconds.
+  // again, and one that grew is read from the centre's last entry on: a
+  // year's journal would cost a full read and hash every few seconds.
   const int64_t size = dos::FileSize(verkado::journal::kJournalFile);
   ShipResult r = session.confirmed;
   if (size < 0 || size != session.confirmedSize) {
-    const std::optional<std::string> bytes = verkado::journal::ReadJournalFile();
-    if (!bytes) {
-      Say("the journal FISKAL.JNL cannot be read");
-      return ShipStatus::Unreadable;
+    r = ShipJournalFile(conn.get(), till, ReadStateResume(till.id), batch);
+    if (r.status == ShipStatus::Unreadable) {
+      Say(r.message);
+      return r.status;
     }
-    r = ShipJournal(conn.get(), till, *bytes, batch);
-    session.confirmedSize = r.status == ShipStatus::Confirmed ? static_cast<int64_t>(bytes->size()) : -1;
+    // The size read before the journal: a line added meanwhile goes next round.
+    session.confirmedSize = r.status == ShipStatus::Confirmed ? size : -1;
     session.confirmed = r;
     session.confirmed.taken = 0;
   }

@@ -1,6 +1,7 @@
 // The central database against a real PostgreSQL server: the schema, the
 // journal shipped once whatever fails in between, refusals that say why,
 // the owner's reports and central prices reaching the shops.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "central/master.h"
 #include "central/schema.h"
+#include "central/ship.h"
 #include "platform/shop_lock.h"
 #include "tests/central/central_fixture.h"
 #include "tests/support/fault_seam.h"
@@ -567,8 +569,7 @@ TEST_F(CentralTest, EveryFailingFileStepLeavesEachFileOldOrNew) {
 TEST_F(CentralTest, ATillIdBoundToARoleIsRefusedToAnotherRole) {
   for (const char* role : {"filiale1", "filiale2"}) {
     Value(std::string("CREATE ROLE ") + role + " LOGIN");  // the cluster may have it from an earlier test
-    for (const char* what : {"TABLES", "SEQUENCES"})
-      ASSERT_EQ(Value(std::string("GRANT ALL ON ALL ") + what + " IN SCHEMA public TO " + role), "");
+    ASSERT_EQ(Value(std::string("GRANT verkado_till TO ") + role), "");
   }
   Shop shop("K1");
   SellMany(shop, 3);
@@ -596,6 +597,297 @@ TEST_F(CentralTest, ATillIdBoundToARoleIsRefusedToAnotherRole) {
   Sell(shop, "9", {{"A1", 1, 1, 1}});
   EXPECT_EQ(syncAs("filiale2").code, 0) << "unbound: any role again";
   ExpectExactlyOnce("K1", JournalEntries(shop));
+}
+
+// The setup the README gives: a database owned by a role that is no
+// superuser, shop login roles in the group role verkado_till. A shop role
+// ships through the functions and can do nothing else: no write on a table,
+// no read of another shop's journal, no shipping under another role's till.
+TEST_F(CentralTest, AShopRoleReachesTheCentreOnlyThroughItsFunctions) {
+  Value("CREATE ROLE verkado_owner LOGIN");  // the cluster may have them from an earlier test
+  for (const char* role : {"filiale3", "filiale4"}) Value(std::string("CREATE ROLE ") + role + " LOGIN IN ROLE verkado_till");
+  const std::string db = db_ + "_owned";
+  ASSERT_EQ(Value("DROP DATABASE IF EXISTS " + db), "");
+  ASSERT_EQ(Value("CREATE DATABASE " + db + " OWNER verkado_owner"), "");
+  const auto as = [&](const std::string& role) { return Quoted(Cluster().Conninfo(db) + " user=" + role); };
+  const auto psql = [&](const std::string& role, const std::string& sql) {
+    return RunShell(std::string(kPgBin) + "/psql -X -At -v ON_ERROR_STOP=1 " + as(role) + " -c " + Quoted(sql));
+  };
+  const auto tool = [&](const std::string& role, const std::string& line) {
+    return RunShell("VERKADO_CENTRAL=" + as(role) + " " + line);
+  };
+  const Outcome migrated = tool("verkado_owner", Program("verkado-central") + " migrate");
+  ASSERT_EQ(migrated.code, 0) << migrated.output;
+
+  Shop k3("K3");
+  Shop k4("K4");
+  SellMany(k3, 3);
+  SellMany(k4, 2);
+  const Outcome shipped = tool("filiale3", Program("verkado-sync") + " --once " + Quoted(k3.path));
+  ASSERT_EQ(shipped.code, 0) << shipped.output;
+  ASSERT_EQ(tool("filiale4", Program("verkado-sync") + " --once " + Quoted(k4.path)).code, 0);
+  const std::string held = "SELECT count(*) || '/' || max(seq) || '/' || (SELECT sum(total) FROM receipts) FROM entries";
+  const Outcome before = psql("verkado_owner", held);
+  ASSERT_EQ(before.code, 0) << before.output;
+  EXPECT_EQ(before.output.substr(0, before.output.find('/')), std::to_string(JournalEntries(k3) + JournalEntries(k4)));
+
+  const Outcome report = tool("verkado_owner", Program("verkado-central") + " turnover --from 2000-01-01 --to 2099-12-31");
+  EXPECT_EQ(report.code, 0) << report.output;
+  EXPECT_NE(report.output.find("K3"), std::string::npos) << report.output;
+  EXPECT_NE(report.output.find("K4"), std::string::npos) << report.output;
+  const Outcome shopReport = tool("filiale3", Program("verkado-central") + " turnover --from 2000-01-01 --to 2099-12-31");
+  EXPECT_EQ(shopReport.code, 2) << shopReport.output;
+  EXPECT_NE(shopReport.output.find("permission denied"), std::string::npos) << shopReport.output;
+
+  const char* refused[] = {
+      "INSERT INTO entries (till, seq, at, user_name, kind, line, hash) VALUES ('K3', 99, now(), 'x', 'x', 'x', 'x')",
+      "UPDATE entries SET line = 'x' WHERE till = 'K4'",
+      "DELETE FROM entries WHERE till = 'K3'",
+      "INSERT INTO receipts SELECT till, seq, 'x', false, 'EUR', 1, 0, current_date, 'x' FROM entries LIMIT 1",
+      "UPDATE receipts SET total = 0",
+      "DELETE FROM receipts",
+      "UPDATE tills SET role = NULL",
+      "UPDATE articles SET price = 0",
+      "SELECT count(*) FROM entries",
+      "SELECT * FROM ship_entries_unbound('K4', 'x', '[]')",
+      "SELECT register_till_unbound('K4', 'x', '')",
+      "SELECT till_role_refusal('K4')",
+  };
+  for (const char* sql : refused) {
+    const Outcome r = psql("filiale3", sql);
+    EXPECT_NE(r.code, 0) << sql << "\n" << r.output;
+    EXPECT_NE(r.output.find("permission denied"), std::string::npos) << sql << "\n" << r.output;
+  }
+  EXPECT_EQ(psql("filiale3", "SELECT count(*) FROM articles").code, 0) << "the master data stays readable";
+
+  // Another role's till, even from that till's own shop directory.
+  Sell(k4, "4711", {{"A1", 1, 1, 1}});
+  const Outcome other = tool("filiale3", Program("verkado-sync") + " --once " + Quoted(k4.path));
+  EXPECT_EQ(other.code, 3) << other.output;
+  EXPECT_NE(other.output.find("till id \"K4\" is bound to the database role \"filiale4\"; role \"filiale3\""),
+            std::string::npos)
+      << other.output;
+  const Outcome direct = psql("filiale3", "SELECT refusal FROM ship_entries('K4', 'x', '[]')");
+  EXPECT_NE(direct.output.find("is bound to the database role \"filiale4\""), std::string::npos) << direct.output;
+  EXPECT_EQ(psql("verkado_owner", held).output, before.output) << "nothing changed";
+  EXPECT_EQ(psql("verkado_owner", "SELECT count(*) FROM alarms WHERE till = 'K4' AND kind = 'wrong-role'").output, "1\n");
+
+  const Outcome own = tool("filiale4", Program("verkado-sync") + " --once " + Quoted(k4.path));
+  EXPECT_EQ(own.code, 0) << own.output;
+}
+
+// A shop role set up with the earlier advice (every right on every table)
+// keeps only its reading once the schema is updated.
+TEST_F(CentralTest, AnUpdateTakesBackTheWriteRightsOfAnEarlierSetup) {
+  const std::string db = db_ + "_old";
+  ASSERT_TRUE(Cluster().FreshDatabase(db)) << Cluster().Log();
+  std::string error;
+  const central::Conn old = central::Connect(Cluster().Conninfo(db), error);
+  ASSERT_TRUE(old) << error;
+  std::vector<std::string> applied;
+  ASSERT_TRUE(central::Migrate(old.get(), applied, error, 5)) << error;
+  Value("CREATE ROLE filiale5 LOGIN");  // the cluster may have it from an earlier test
+  ASSERT_TRUE(central::ExecScript(old.get(),
+                                  "GRANT ALL ON ALL TABLES IN SCHEMA public TO filiale5;"
+                                  "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO filiale5",
+                                  error))
+      << error;
+  ASSERT_TRUE(central::Migrate(old.get(), applied, error)) << error;
+  const auto rights = [&](const std::string& sql) {
+    auto r = central::Exec(old.get(), sql, {}, error);
+    return r ? central::Cell(*r, 0, 0) : "failed: " + error;
+  };
+  for (const char* table : {"entries", "receipts", "tills", "alarms", "articles"}) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(rights(std::string("SELECT ") +
+                     "has_table_privilege('filiale5', '" + table + "', 'INSERT') OR " +
+                     "has_table_privilege('filiale5', '" + table + "', 'UPDATE') OR " +
+                     "has_table_privilege('filiale5', '" + table + "', 'DELETE') OR " +
+                     "has_table_privilege('filiale5', '" + table + "', 'TRUNCATE')"),
+              "f");
+    EXPECT_EQ(rights(std::string("SELECT has_table_privilege('filiale5', '") + table + "', 'SELECT')"), "t");
+  }
+  EXPECT_EQ(rights("SELECT has_sequence_privilege('filiale5', 'master_version', 'USAGE')"), "f");
+  EXPECT_EQ(rights("SELECT has_function_privilege('filiale5', 'ship_entries_unbound(text, text, jsonb)', 'EXECUTE')"),
+            "f");
+}
+
+// The turnover summed as rows come in equals the sum over the lines held,
+// for rows held before the summary existed and for rows shipped after it.
+TEST_F(CentralTest, TheDailyTurnoverIsTheSumOfTheLinesLessCancellations) {
+  const std::string db = db_ + "_summed";
+  ASSERT_TRUE(Cluster().FreshDatabase(db)) << Cluster().Log();
+  conninfo_ = Cluster().Conninfo(db);
+  conn_.reset();
+  std::string error;
+  {
+    central::Conn c = central::Connect(conninfo_, error);
+    std::vector<std::string> applied;
+    ASSERT_TRUE(c && central::Migrate(c.get(), applied, error, 6)) << error;
+  }
+  // Sales at two rates and users, a receipt cancelled before and one after
+  // the update.
+  Shop shop("K1");
+  const auto cancel = [&](size_t booking) {
+    const std::vector<CashBookRecord> book = ReadRecords<CashBookRecord>(shop.path + "/" + std::string(files::kCashBook));
+    ASSERT_GT(book.size(), booking);
+    InShop in(shop);
+    ASSERT_TRUE(journal::AppendEntry(journal::NewEntry(
+        "BELEGSTORNO", "Bert",
+        {{"bon", book[booking].receiptNumber},
+         {"b", journal::JoinParts({book[booking].bookingNumber, journal::AmountText(book[booking].amount)})}})));
+  };
+  SellMany(shop, 6);
+  cancel(1);
+  ASSERT_EQ(SyncOnce(shop).code, 0);
+  ASSERT_EQ(Central("migrate").code, 0);
+  SellMany(shop, 4, 7);
+  cancel(0);
+  cancel(12);
+  ASSERT_EQ(SyncOnce(shop).code, 0);
+
+  // Each group once: its amount and the receipts with a line in it.
+  const auto groups = [&](const std::string& rows) {
+    return Value("SELECT string_agg(concat_ws(' ', till, day, user_name, vat, amount, receipts), ', ' "
+                 "ORDER BY till, day, user_name, vat) FROM (SELECT till, day, user_name, vat, sum(amount) AS amount, "
+                 "sum(receipts) AS receipts FROM (" + rows + ") x GROUP BY 1, 2, 3, 4) y");
+  };
+  const std::string fromLines =
+      "SELECT l.till, r.day, r.user_name, l.vat, sum(l.amount) AS amount, count(DISTINCT l.seq) AS receipts "
+      "FROM receipt_lines l JOIN receipts r USING (till, seq) GROUP BY 1, 2, 3, 4 "
+      "UNION ALL SELECT c.till, r.day, r.user_name, l.vat, -sum(c.amount), 0 FROM cancellations c "
+      "JOIN receipt_lines l ON l.till = c.till AND l.booking = c.booking "
+      "JOIN receipts r ON r.till = l.till AND r.seq = l.seq GROUP BY 1, 2, 3, 4";
+  EXPECT_EQ(Value("SELECT count(*) FROM cancellations"), "3");
+  EXPECT_EQ(Value("SELECT count(DISTINCT vat) FROM turnover"), "2");
+  const std::string held = groups(fromLines);
+  EXPECT_EQ(held.find("failed"), std::string::npos) << held;
+  EXPECT_EQ(groups("SELECT till, day, user_name, vat, amount, receipts FROM turnover"), held);
+  EXPECT_EQ(CentreCents("K1"),
+            CashBookCents(shop) - std::llround(std::stod(Value("SELECT sum(amount) FROM cancellations")) * 100));
+}
+
+// Where entry `seq` stands in the shop's journal.
+central::ResumePoint PointOf(const Shop& shop, int64_t seq) {
+  const std::string bytes = Slurp(shop.path + "/FISKAL.JNL");
+  central::ResumePoint p;
+  journal::ScanJournal(bytes, [&](const journal::EntryView& e) {
+    if (e.seq == seq) p = {e.offset, e.seq, std::string(e.hash)};
+  });
+  return p;
+}
+
+// A grown journal read from a resume point ships what a full read ships;
+// a point whose bytes are not that entry, or an entry the centre does not
+// hold yet, makes a full read.
+TEST_F(CentralTest, AResumedScanShipsWhatAFullScanShips) {
+  struct Case {
+    const char* name;
+    int at;            // the entry pointed at, counted from the centre's last one
+    int64_t shift;     // added to its offset
+    bool otherHash;
+    bool resumed;
+  } cases[] = {
+      {"the centre's last entry", 0, 0, false, true},
+      {"an earlier entry", -2, 0, false, true},
+      {"an entry the centre does not hold", 2, 0, false, false},
+      {"an offset moved", 0, 1, false, false},
+      {"another hash", 0, 0, true, false},
+      {"past the journal's end", 0, 1 << 20, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string till = "R" + std::to_string(++n);
+    Shop shop(till);
+    SellMany(shop, 4);
+    InShop in(shop);
+    const central::TillIdentity id{till, "test:" + shop.path, ""};
+    const central::ShipResult first = central::ShipJournalFile(conn_.get(), id, {});
+    ASSERT_EQ(first.status, central::ShipStatus::Confirmed) << first.message;
+    EXPECT_FALSE(first.resumed);
+    const int held = JournalEntries(shop);
+    EXPECT_EQ(first.resume.offset, PointOf(shop, held).offset);
+    EXPECT_EQ(first.resume.hash, PointOf(shop, held).hash);
+    SellMany(shop, 3, 5);
+    central::ResumePoint from = PointOf(shop, held + c.at);
+    ASSERT_GE(from.offset, 0);
+    from.offset += c.shift;
+    if (c.otherHash) from.hash[10] = from.hash[10] == '0' ? '1' : '0';
+    const central::ShipResult next = central::ShipJournalFile(conn_.get(), id, from);
+    EXPECT_EQ(next.status, central::ShipStatus::Confirmed) << next.message;
+    EXPECT_EQ(next.resumed, c.resumed);
+    EXPECT_EQ(next.taken, JournalEntries(shop) - held);
+    EXPECT_EQ(next.resume.offset, PointOf(shop, JournalEntries(shop)).offset);
+    ExpectExactlyOnce(till, JournalEntries(shop));
+    EXPECT_EQ(CentreCents(till), CashBookCents(shop));
+  }
+}
+
+// The resume point is kept in the sync's state file; another journal of the
+// same length in its place is not resumed but read whole, and refused.
+TEST_F(CentralTest, AJournalReplacedUnderTheSameLengthIsRefused) {
+  Shop shop("K5");
+  Shop other("K5");
+  for (int i = 1; i <= 3; ++i) {
+    Sell(shop, "1" + std::to_string(i), {{"A1", 2, 1, 1}});
+    Sell(other, "2" + std::to_string(i), {{"A1", 2, 1, 1}});
+  }
+  const Outcome first = SyncOnce(shop);
+  ASSERT_EQ(first.code, 0) << first.output;
+  const central::ResumePoint kept = [&] {
+    InShop in(shop);
+    return central::ReadStateResume("K5");
+  }();
+  EXPECT_EQ(kept.offset, PointOf(shop, 3).offset);
+  EXPECT_EQ(kept.hash, PointOf(shop, 3).hash);
+  const Outcome resumed = SyncOnce(shop);
+  EXPECT_EQ(resumed.code, 0) << resumed.output;
+
+  const std::string replacement = Slurp(other.path + "/FISKAL.JNL");
+  ASSERT_EQ(replacement.size(), Slurp(shop.path + "/FISKAL.JNL").size());
+  ASSERT_NE(replacement, Slurp(shop.path + "/FISKAL.JNL"));
+  Spit(shop.path + "/FISKAL.JNL", replacement);
+  const Outcome replaced = SyncOnce(shop);
+  EXPECT_EQ(replaced.code, 3) << replaced.output;
+  EXPECT_NE(replaced.output.find("entry 3 was sent again with other content"), std::string::npos) << replaced.output;
+  ExpectExactlyOnce("K5", 3);
+}
+
+// A test program killed in the middle (as by a timeout) leaves no server
+// and no cluster directory behind.
+TEST(PgClusterTest, AKilledTestProgramLeavesNoServerBehind) {
+  if (!PgServerInstalled()) GTEST_SKIP() << "PostgreSQL 15 server not installed";
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);  // the server must not hold it
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    close(report[0]);
+    PgCluster cluster;
+    const std::string said = cluster.Start() ? cluster.Dir() : "failed: " + cluster.Log();
+    if (write(report[1], said.data(), said.size()) != static_cast<ssize_t>(said.size())) _exit(1);
+    close(report[1]);
+    for (;;) pause();
+  }
+  close(report[1]);
+  std::string dir;
+  char buf[512];
+  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) dir.append(buf, static_cast<size_t>(n));
+  close(report[0]);
+  ASSERT_EQ(dir.rfind("failed", 0), std::string::npos) << dir;
+  const std::string pidText = Slurp(dir + "/data/postmaster.pid");
+  const pid_t server = std::atoi(pidText.c_str());
+  ASSERT_GT(server, 0) << pidText;
+  ASSERT_EQ(kill(server, 0), 0) << "the server runs";
+
+  kill(program, SIGKILL);
+  waitpid(program, nullptr, 0);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((std::filesystem::exists(dir) || kill(server, 0) == 0) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(std::filesystem::exists(dir));
+  EXPECT_NE(kill(server, 0), 0) << "the server " << server << " still runs";
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // A throwaway PostgreSQL 15 cluster for tests: made in a temporary directory,
 // reachable only through a unix socket there, run by an unprivileged user
 // (the "postgres" system user, or "nobody", when the tests run as root),
-// started on first use and stopped when the test program ends.
+// started on first use and stopped when the test program ends, even when it
+// is killed.
 #pragma once
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,12 +35,13 @@ class PgCluster {
       std::error_code ec;
       std::filesystem::remove_all(dir_, ec);
     }
+    if (guard_ >= 0) close(guard_);
   }
 
   // Makes the cluster (once) and starts the server. false: `log()` says why.
   bool Start() {
     if (running_) return true;
-    if (dir_.empty() && !Init()) return false;
+    if (dir_.empty() && !(Init() && Guard())) return false;
     const std::string opts = "-c listen_addresses='' -k " + dir_ + "/sock -p " + std::to_string(kPort) +
                              " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
     running_ = Run(Bin("pg_ctl") + " -D " + dir_ + "/data -l " + dir_ + "/log -w -t 60 -o " + Quoted(opts) +
@@ -51,6 +55,7 @@ class PgCluster {
     running_ = false;
   }
   bool Running() const { return running_; }
+  const std::string& Dir() const { return dir_; }
 
   // A libpq connection string to `db` over the socket.
   std::string Conninfo(const std::string& db) const {
@@ -83,6 +88,33 @@ class PgCluster {
     return Run(Bin("initdb") + " -D " + dir_ + "/data -U tester -A trust -E UTF8 --locale=C.UTF-8 --no-sync") ||
            Fail("initdb failed");
   }
+  // A watcher outside the program's process tree (its own session, parented
+  // to init) waits for the end of a pipe only this program holds: when the
+  // program ends in any way, a timeout's SIGKILL included, it stops the
+  // server and removes the directory. After a normal end both are gone.
+  bool Guard() {
+    const std::string script = "cat >/dev/null; cd / && " + Bin("pg_ctl") + " -D " + dir_ +
+                               "/data -m immediate -w -t 60 stop; rm -rf " + Quoted(dir_);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return Fail("no pipe for the server's watcher");
+    const pid_t child = fork();
+    if (child == 0) {
+      setsid();
+      if (fork() != 0) _exit(0);
+      const int null = open("/dev/null", O_RDWR);
+      // dup2 clears close-on-exec: the watcher reads the pipe, never writes it.
+      if (null < 0 || dup2(fds[0], 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(127);
+      execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[0]);
+    if (child < 0 || waitpid(child, nullptr, 0) != child) {
+      close(fds[1]);
+      return Fail("no watcher for the server");
+    }
+    guard_ = fds[1];
+    return true;
+  }
   bool Fail(const std::string& why) {
     why_ = why;
     return false;
@@ -103,6 +135,7 @@ class PgCluster {
   std::string user_;
   std::string why_;
   bool running_ = false;
+  int guard_ = -1;  // the watcher's pipe
 };
 
 // The one cluster of a test program, started on first use.
