@@ -3,16 +3,19 @@
 // Money is held in whole euro cents, so every sum the format checks is exact.
 #include "journal/dsfinvk.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "journal/entry.h"
@@ -98,36 +101,84 @@ std::vector<Table> Tables() {
   };
 }
 
-// ---- Values ----
+// ---- Values, appended to the row being written ----
 
-std::string Money(int64_t cents, int decimals) {
+// Cents as a decimal with `decimals` (2 or more) places and a ',' separator.
+void PutMoney(std::string& out, int64_t cents, int decimals) {
   const bool negative = cents < 0;
-  const int64_t a = negative ? -cents : cents;
-  std::string frac = std::to_string(a % 100);
-  if (frac.size() < 2) frac.insert(0, "0");
-  frac.resize(static_cast<size_t>(decimals), '0');
-  return (negative ? "-" : "") + std::to_string(a / 100) + "," + frac;
+  const uint64_t a = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  char buf[24];
+  const auto [end, error] = std::to_chars(buf, buf + sizeof buf, a / 100);
+  if (negative) out += '-';
+  out.append(buf, end);
+  out += ',';
+  out += static_cast<char>('0' + a % 100 / 10);
+  out += static_cast<char>('0' + a % 10);
+  out.append(static_cast<size_t>(decimals - 2), '0');
 }
 
-std::string Quantity(int q) { return std::to_string(q) + ",000"; }
-
-std::string CsvField(const std::string& v) {
-  if (v.find_first_of(";\"\r\n") == std::string::npos) return v;
-  std::string out = "\"";
-  for (char c : v) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
+void PutInt(std::string& out, int64_t v) {
+  char buf[24];
+  const auto [end, error] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, end);
 }
+
+// A text field: quoted, its quotes doubled, when it holds ';', '"', CR or LF.
+void PutText(std::string& out, std::string_view v) {
+  if (v.find_first_of(";\"\r\n") == std::string_view::npos) {
+    out += v;
+    return;
+  }
+  out += '"';
+  for (char c : v) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// The next field of a row: its separator, then the value.
+void Text(std::string& row, std::string_view v) {
+  row += ';';
+  PutText(row, v);
+}
+void Money(std::string& row, int64_t cents, int decimals) {
+  row += ';';
+  PutMoney(row, cents, decimals);
+}
+void Int(std::string& row, int64_t v) {
+  row += ';';
+  PutInt(row, v);
+}
+void Empty(std::string& row, int fields) { row.append(static_cast<size_t>(fields), ';'); }
+void EndRow(std::string& row) { row += "\r\n"; }
 
 std::string CsvLine(const std::vector<std::string>& fields) {
   std::string line;
-  for (size_t i = 0; i < fields.size(); ++i) line += (i ? ";" : "") + CsvField(fields[i]);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += ';';
+    PutText(line, fields[i]);
+  }
   return line + "\r\n";
 }
 
+// "+01:00" for an offset of 3600 seconds east of UTC.
+std::string OffsetText(long seconds) {
+  const long off = seconds / 60;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%c%02ld:%02ld", off < 0 ? '-' : '+', std::labs(off) / 60, std::labs(off) % 60);
+  return buf;
+}
+
+// Whether the C library's conversion sees the time at all.
+bool ReachesClock(std::string_view time) {
+  return time.size() == 19 && time.find_first_not_of("0123456789-T:") == std::string_view::npos;
+}
+
 // The till's local time with its offset, as the format asks ("+01:00").
-std::string WithOffset(std::string_view time) {
+std::string WithOffsetOnce(std::string_view time) {
   // A time that is not a date and time is given as it stands.
-  if (time.size() != 19 || time.find_first_not_of("0123456789-T:") != std::string_view::npos) return std::string(time);
+  if (!ReachesClock(time)) return std::string(time);
   std::tm tm{};
   tm.tm_year = std::stoi(std::string(time.substr(0, 4))) - 1900;
   tm.tm_mon = std::stoi(std::string(time.substr(5, 2))) - 1;
@@ -139,11 +190,88 @@ std::string WithOffset(std::string_view time) {
   const std::time_t t = std::mktime(&tm);
   std::tm local{};
   localtime_r(&t, &local);
-  const long off = local.tm_gmtoff / 60;
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%c%02ld:%02ld", off < 0 ? '-' : '+', std::labs(off) / 60, std::labs(off) % 60);
-  return std::string(time) + buf;
+  return std::string(time) + OffsetText(local.tm_gmtoff);
 }
+
+// `YYYY-MM-DDThh:mm:ss` with minutes and seconds below 60: a time of the
+// hour its first 13 characters name.
+bool WithinItsHour(std::string_view time) {
+  constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd";
+  if (time.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? time[i] < '0' || time[i] > '9' : time[i] != shape[i]) return false;
+  return time[14] < '6' && time[17] < '6';
+}
+
+// The offset every local time of that hour has, when the zone keeps one
+// offset from 16 hours before it to 16 hours after (every instant that can
+// be a time of this hour lies in between); nullopt near a change, where a
+// local time can be missing or ambiguous.
+std::optional<long> SteadyOffset(std::string_view time) {
+  const auto two = [&](size_t at) { return (time[at] - '0') * 10 + (time[at + 1] - '0'); };
+  std::tm tm{};
+  tm.tm_year = two(0) * 100 + two(2) - 1900;
+  tm.tm_mon = two(5) - 1;
+  tm.tm_mday = two(8);
+  tm.tm_hour = two(11);
+  const std::time_t asUtc = timegm(&tm);
+  std::optional<long> offset;
+  for (int h = -16; h <= 16; ++h) {
+    const std::time_t t = asUtc + h * 3600;
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr || (offset && *offset != local.tm_gmtoff)) return std::nullopt;
+    offset = local.tm_gmtoff;
+  }
+  return offset;
+}
+
+// The offsets of the export's times, found once per hour: the C library's
+// mktime reads the zone file again on every call when TZ is not set, which
+// cost more than all the writing. Times near a change of the offset still
+// go through mktime one by one; as it guesses from the call before, that
+// call is repeated first when this cache took its place.
+class Offsets {
+ public:
+  // The time as the next field of a row.
+  void Put(std::string& row, std::string_view time) {
+    row += ';';
+    if (const std::string* offset = Steady(time)) {
+      row += time;
+      row += *offset;
+    } else {
+      PutText(row, Converted(time));
+    }
+  }
+  std::string Of(std::string_view time) {
+    const std::string* offset = Steady(time);
+    return offset ? std::string(time) + *offset : Converted(time);
+  }
+
+ private:
+  const std::string* Steady(std::string_view time) {
+    if (!WithinItsHour(time)) return nullptr;
+    auto [it, added] = byHour_.try_emplace(std::string(time.substr(0, 13)));
+    if (added) {
+      const std::optional<long> offset = SteadyOffset(time);
+      it->second = offset ? OffsetText(*offset) : "";
+    }
+    if (it->second.empty()) return nullptr;
+    last_.assign(time);
+    lastConverted_ = false;
+    return &it->second;
+  }
+  std::string Converted(std::string_view time) {
+    if (ReachesClock(time)) {
+      if (!lastConverted_) WithOffsetOnce(last_);
+      lastConverted_ = true;
+    }
+    return WithOffsetOnce(time);
+  }
+
+  std::unordered_map<std::string, std::string> byHour_;  // "" near a change
+  std::string last_;            // the last time that reached the clock here
+  bool lastConverted_ = true;  // it went through mktime, not this cache
+};
 
 // VAT rates of the till to the format's keys. 7 % -> 2 and 19 % -> 1 are the
 // current keys; 16 % (the general rate the till ran with) -> 21 follows the
@@ -164,62 +292,86 @@ int64_t Cents(double amount, bool dm) { return std::llround((dm ? amount / kDmPe
 // ---- The Vorgänge ----
 
 struct Line {
-  std::string number, text, gvType = "Umsatz";
+  std::string number, text;
+  std::string_view gvType = "Umsatz";
   int quantity = 0, rate = 0;
   int64_t unitCents = 0, grossCents = 0;
 };
 
 struct Vorgang {
-  std::string id, number, type = "Beleg", start, end, user, till;
+  int64_t seq = 0;  // of its entry; the id is "V" and this number
+  std::string number;
+  std::string_view type = "Beleg", start, end;  // times: views into the journal
+  std::string user, till;
   bool paid = true;
   std::vector<Line> lines;
-  std::string refId, refTime, refTill;
+  int64_t refSeq = 0;  // the cancelled Vorgang, 0 for none
+  std::string_view refTime;
+  std::string refTill;
   int refZ = 0;
 };
 
 struct Booked {  // a booking as sold, for its later cancellation
   Line line;
   bool dm = false;
-  std::string vorgang, time, till;
-  int z = 0;  // closing number, 0 until closed
+  int64_t vorgang = 0;            // seq of its Vorgang
+  std::string_view time, till;  // of its entry, as the journal has them
+  int z = 0;                    // closing number, 0 until closed
 };
 
-// Locale-independent: setup runs with the user's locale.
-double ToDouble(const std::string& s) {
-  double v = 0;
-  std::from_chars(s.data(), s.data() + s.size(), v);
-  return v;
+// Sums per VAT rate, in the order of the rates; a sale has one or two.
+template <class V> V& ByRate(std::vector<std::pair<int, V>>& sums, int rate) {
+  auto it = std::lower_bound(sums.begin(), sums.end(), rate, [](const auto& s, int r) { return s.first < r; });
+  if (it == sums.end() || it->first != rate) it = sums.insert(it, {rate, V{}});
+  return it->second;
 }
 
-int ToInt(const std::string& s) {
-  int v = 0;
-  std::from_chars(s.data(), s.data() + s.size(), v);
-  return v;
+// What the export keeps while it reads the journal.
+struct Reading {
+  std::unordered_map<std::string, Booked> booked;
+  std::vector<Booked*> unclosed;  // booked since the last close
+  std::vector<std::string_view> values;
+  std::array<std::string_view, 7> parts;
+  std::string key, scratch;
+};
+
+double NumberIn(std::string_view escaped, std::string& scratch) {
+  UnescapeTo(escaped, scratch);
+  return NumberOf(scratch);
+}
+
+int IntegerIn(std::string_view escaped, std::string& scratch) {
+  UnescapeTo(escaped, scratch);
+  return IntegerOf(scratch);
 }
 
 // Lines of a sale, the discount spread over the VAT rates as lines of its own.
-std::vector<Line> SaleLines(const EntryView& e, bool dm, std::map<std::string, Booked>& booked, const std::string& id) {
+std::vector<Line> SaleLines(const EntryView& e, bool dm, Reading& in, int64_t seq) {
   std::vector<Line> lines;
-  std::map<int, int64_t> grossByRate;
-  for (std::string_view raw : RawValues(e.data, "b")) {
-    const std::vector<std::string> p = SplitParts(raw);
-    if (p.size() < 7) continue;
+  std::vector<std::pair<int, int64_t>> grossByRate;
+  RawValuesTo(e.data, "b", in.values);
+  for (std::string_view raw : in.values) {
+    const std::span<std::string_view> p(in.parts);
+    if (!RawParts(raw, p)) continue;
     Line l;
-    l.number = p[1];
-    l.text = p[2];
-    l.quantity = ToInt(p[3]);
-    l.unitCents = Cents(ToDouble(p[4]), dm);
-    l.grossCents = Cents(ToDouble(p[5]), dm);
-    l.rate = ToInt(p[6]);
+    UnescapeTo(p[1], l.number);
+    UnescapeTo(p[2], l.text);
+    l.quantity = IntegerIn(p[3], in.scratch);
+    l.unitCents = Cents(NumberIn(p[4], in.scratch), dm);
+    l.grossCents = Cents(NumberIn(p[5], in.scratch), dm);
+    l.rate = IntegerIn(p[6], in.scratch);
     // The till's only deposit line is an article of negative price (empties
     // taken back); the format books it as a deposit repaid. A deposit
     // charged has no mark of its own at the till and stays a sale.
     if (l.unitCents < 0) l.gvType = "PfandRueckzahlung";
-    grossByRate[l.rate] += l.grossCents;
+    ByRate(grossByRate, l.rate) += l.grossCents;
     lines.push_back(l);
-    booked[p[0]] = {l, dm, id, std::string(e.time), Unescape(e.till)};
+    UnescapeTo(p[0], in.key);
+    Booked& b = in.booked[in.key];
+    b = {std::move(l), dm, seq, e.time, e.till};
+    in.unclosed.push_back(&b);
   }
-  const int64_t discount = Cents(ToDouble(Value(e.data, "rabatt")), dm);
+  const int64_t discount = Cents(NumberIn(RawValue(e.data, "rabatt"), in.scratch), dm);
   int64_t total = 0;
   for (const auto& [rate, gross] : grossByRate) total += gross;
   int64_t left = discount;
@@ -244,12 +396,21 @@ int64_t Net(const Line& l) { return std::llround(static_cast<double>(l.grossCent
 
 struct Closing {
   int z = 0;
-  std::string till, created;
+  std::string till;
+  std::string_view created;
   std::vector<Vorgang> vorgaenge;
 };
 
+void Id(std::string& row, int64_t seq) {
+  row += ";V";
+  PutInt(row, seq);
+}
+
+// Each file's text grows row by row in memory and is written whole.
 class Writer {
  public:
+  Writer(const Writer&) = delete;  // it points into its own files
+  Writer& operator=(const Writer&) = delete;
   explicit Writer(const ExportSettings& s) : settings_(s) {
     for (const Table& t : Tables()) {
       std::vector<std::string> header;
@@ -259,49 +420,132 @@ class Writer {
     }
   }
   void Add(const Closing& c) {
-    const std::vector<std::string> key{c.till, WithOffset(c.created), std::to_string(c.z)};
-    std::map<std::pair<std::string, int>, std::array<int64_t, 3>> cases;
+    std::string key;
+    PutText(key, c.till);
+    key += ';';
+    PutText(key, offsets_.Of(c.created));
+    Int(key, c.z);
+    std::map<std::pair<std::string_view, int>, std::array<int64_t, 3>> cases;
     std::map<int, bool> rates;
     int64_t payments = 0;
     for (const Vorgang& v : c.vorgaenge) payments += AddVorgang(key, v, cases, rates);
-    for (const auto& [k, sums] : cases)
-      Row("businesscases.csv", key, {k.first, "", "0", std::to_string(VatKey(k.second)), Money(sums[0], 5),
-                                      Money(sums[1], 5), Money(sums[2], 5)});
-    if (!c.vorgaenge.empty()) {
-      Row("payment.csv", key, {"Bar", "Bar", Money(payments, 2)});
-      Row("cash_per_currency.csv", key, {"EUR", Money(payments, 2)});
+    for (const auto& [k, sums] : cases) {
+      std::string& row = Start(businesscases_, key);
+      Text(row, k.first);
+      Text(row, "");
+      Text(row, "0");
+      Int(row, VatKey(k.second));
+      for (int64_t sum : sums) Money(row, sum, 5);
+      EndRow(row);
     }
-    const std::string first = c.vorgaenge.empty() ? "" : c.vorgaenge.front().id;
-    const std::string last = c.vorgaenge.empty() ? "" : c.vorgaenge.back().id;
-    Row("cashpointclosing.csv", key, {"", "2.3", first, last, settings_.name, settings_.street, settings_.postcode,
-                                       settings_.city, "DEU", settings_.taxNumber, "", Money(payments, 2),
-                                       Money(payments, 2)});
-    Row("location.csv", key, {settings_.name, settings_.street, settings_.postcode, settings_.city, "DEU", ""});
-    Row("cashregister.csv", key, {"Verkado", "Verkado", c.till, "Verkado", settings_.softwareVersion, "EUR", "0"});
-    for (const auto& [rate, used] : rates)
-      Row("vat.csv", key, {std::to_string(VatKey(rate)), Money(rate * 100, 2), std::to_string(rate) + " %"});
+    if (!c.vorgaenge.empty()) {
+      std::string& pay = Start(payment_, key);
+      Text(pay, "Bar");
+      Text(pay, "Bar");
+      Money(pay, payments, 2);
+      EndRow(pay);
+      std::string& cash = Start(cashPerCurrency_, key);
+      Text(cash, "EUR");
+      Money(cash, payments, 2);
+      EndRow(cash);
+    }
+    std::string& closing = Start(cashpointclosing_, key);
+    Text(closing, "");
+    Text(closing, "2.3");
+    if (c.vorgaenge.empty()) {
+      Empty(closing, 2);
+    } else {
+      Id(closing, c.vorgaenge.front().seq);
+      Id(closing, c.vorgaenge.back().seq);
+    }
+    for (const std::string* t : {&settings_.name, &settings_.street, &settings_.postcode, &settings_.city})
+      Text(closing, *t);
+    Text(closing, "DEU");
+    Text(closing, settings_.taxNumber);
+    Text(closing, "");
+    Money(closing, payments, 2);
+    Money(closing, payments, 2);
+    EndRow(closing);
+    std::string& location = Start(location_, key);
+    for (const std::string* t : {&settings_.name, &settings_.street, &settings_.postcode, &settings_.city})
+      Text(location, *t);
+    Text(location, "DEU");
+    Text(location, "");
+    EndRow(location);
+    std::string& till = Start(cashregister_, key);
+    Text(till, "Verkado");
+    Text(till, "Verkado");
+    Text(till, c.till);
+    Text(till, "Verkado");
+    Text(till, settings_.softwareVersion);
+    Text(till, "EUR");
+    Text(till, "0");
+    EndRow(till);
+    for (const auto& [rate, used] : rates) {
+      std::string& row = Start(vat_, key);
+      Int(row, VatKey(rate));
+      Money(row, int64_t{rate} * 100, 2);
+      row += ';';
+      PutInt(row, rate);
+      row += " %";
+      EndRow(row);
+    }
   }
-  std::map<std::string, std::string> Files() const { return files_; }
+  // Makes room for the rest of the export once `share` (0..1] of the journal
+  // has been read: a file grows to its expected size in one step or two, not
+  // by doubling its hundreds of megabytes again and again.
+  void ExpectTotal(double share) {
+    for (auto& [name, text] : files_) {
+      const auto expected = static_cast<size_t>(static_cast<double>(text.size()) / share);
+      if (expected > text.capacity()) text.reserve(std::max(expected + expected / 8, 2 * text.capacity()));
+    }
+  }
+  std::map<std::string, std::string> TakeFiles() { return std::move(files_); }
 
  private:
-  void Row(const std::string& file, const std::vector<std::string>& key, std::vector<std::string> fields) {
-    fields.insert(fields.begin(), key.begin(), key.end());
-    files_[file] += CsvLine(fields);
+  // The row begins with the closing's key.
+  static std::string& Start(std::string* file, const std::string& key) {
+    *file += key;
+    return *file;
   }
   // Writes one Vorgang; gives what was paid in a Beleg.
-  int64_t AddVorgang(const std::vector<std::string>& key, const Vorgang& v,
-                     std::map<std::pair<std::string, int>, std::array<int64_t, 3>>& cases, std::map<int, bool>& rates) {
-    std::map<int, std::array<int64_t, 3>> byKey;
+  int64_t AddVorgang(const std::string& key, const Vorgang& v,
+                     std::map<std::pair<std::string_view, int>, std::array<int64_t, 3>>& cases,
+                     std::map<int, bool>& rates) {
+    std::vector<std::pair<int, std::array<int64_t, 3>>> byKey;
     int64_t total = 0;
     for (size_t i = 0; i < v.lines.size(); ++i) {
       const Line& l = v.lines[i];
-      const std::string pos = std::to_string(i + 1);
+      const int64_t pos = static_cast<int64_t>(i) + 1;
       const int64_t net = Net(l), vat = l.grossCents - net;
-      Row("lines.csv", key, {v.id, pos, "", l.text, v.till, l.gvType, "", "0", "0", "0", l.number, "", "", "",
-                             Quantity(l.quantity), "", "Stk", Money(l.unitCents, 5)});
-      Row("lines_vat.csv", key, {v.id, pos, std::to_string(VatKey(l.rate)), Money(l.grossCents, 5), Money(net, 5),
-                                 Money(vat, 5)});
-      auto& k = byKey[l.rate];
+      std::string& line = Start(lines_, key);
+      Id(line, v.seq);
+      Int(line, pos);
+      Text(line, "");
+      Text(line, l.text);
+      Text(line, v.till);
+      Text(line, l.gvType);
+      Text(line, "");
+      Text(line, "0");
+      Text(line, "0");
+      Text(line, "0");
+      Text(line, l.number);
+      Empty(line, 3);
+      Int(line, l.quantity);
+      line += ",000";
+      Text(line, "");
+      Text(line, "Stk");
+      Money(line, l.unitCents, 5);
+      EndRow(line);
+      std::string& lineVat = Start(linesVat_, key);
+      Id(lineVat, v.seq);
+      Int(lineVat, pos);
+      Int(lineVat, VatKey(l.rate));
+      Money(lineVat, l.grossCents, 5);
+      Money(lineVat, net, 5);
+      Money(lineVat, vat, 5);
+      EndRow(lineVat);
+      auto& k = ByRate(byKey, l.rate);
       k[0] += l.grossCents;
       k[1] += net;
       k[2] += vat;
@@ -314,21 +558,77 @@ class Writer {
         c[2] += vat;
       }
     }
-    Row("transactions.csv", key, {v.id, v.number, v.type, "", v.till, "0", WithOffset(v.start), WithOffset(v.end),
-                                  v.user, v.user, Money(total, 2), "", "", "", "", "", "", "", "", ""});
-    for (const auto& [rate, s] : byKey)
-      Row("transactions_vat.csv", key, {v.id, std::to_string(VatKey(rate)), Money(s[0], 5), Money(s[1], 5),
-                                        Money(s[2], 5)});
-    if (v.paid) Row("datapayment.csv", key, {v.id, "Bar", "Bar", "", "", Money(total, 2)});
-    if (!v.refId.empty())
-      Row("references.csv", key, {v.id, "", "Transaktion", "", WithOffset(v.refTime), v.refTill,
-                                  v.refZ > 0 ? std::to_string(v.refZ) : "", v.refId});
-    Row("transactions_tse.csv", key, {v.id, "", "", "", "", "", "", "", "keine TSE angeschlossen", ""});
+    std::string& head = Start(transactions_, key);
+    Id(head, v.seq);
+    Text(head, v.number);
+    Text(head, v.type);
+    Text(head, "");
+    Text(head, v.till);
+    Text(head, "0");
+    offsets_.Put(head, v.start);
+    offsets_.Put(head, v.end);
+    Text(head, v.user);
+    Text(head, v.user);
+    Money(head, total, 2);
+    Empty(head, 9);
+    EndRow(head);
+    for (const auto& [rate, s] : byKey) {
+      std::string& row = Start(transactionsVat_, key);
+      Id(row, v.seq);
+      Int(row, VatKey(rate));
+      for (int64_t sum : s) Money(row, sum, 5);
+      EndRow(row);
+    }
+    if (v.paid) {
+      std::string& pay = Start(datapayment_, key);
+      Id(pay, v.seq);
+      Text(pay, "Bar");
+      Text(pay, "Bar");
+      Empty(pay, 2);
+      Money(pay, total, 2);
+      EndRow(pay);
+    }
+    if (v.refSeq != 0) {
+      std::string& ref = Start(references_, key);
+      Id(ref, v.seq);
+      Text(ref, "");
+      Text(ref, "Transaktion");
+      Text(ref, "");
+      offsets_.Put(ref, v.refTime);
+      Text(ref, v.refTill);
+      if (v.refZ > 0)
+        Int(ref, v.refZ);
+      else
+        Text(ref, "");
+      Id(ref, v.refSeq);
+      EndRow(ref);
+    }
+    std::string& tse = Start(transactionsTse_, key);
+    Id(tse, v.seq);
+    Empty(tse, 7);
+    Text(tse, "keine TSE angeschlossen");
+    Text(tse, "");
+    EndRow(tse);
     return v.type == "Beleg" && v.paid ? total : 0;
   }
 
   ExportSettings settings_;
   std::map<std::string, std::string> files_;
+  Offsets offsets_;
+  std::string* transactions_ = &files_["transactions.csv"];
+  std::string* transactionsVat_ = &files_["transactions_vat.csv"];
+  std::string* datapayment_ = &files_["datapayment.csv"];
+  std::string* references_ = &files_["references.csv"];
+  std::string* transactionsTse_ = &files_["transactions_tse.csv"];
+  std::string* lines_ = &files_["lines.csv"];
+  std::string* linesVat_ = &files_["lines_vat.csv"];
+  std::string* cashpointclosing_ = &files_["cashpointclosing.csv"];
+  std::string* location_ = &files_["location.csv"];
+  std::string* cashregister_ = &files_["cashregister.csv"];
+  std::string* vat_ = &files_["vat.csv"];
+  std::string* businesscases_ = &files_["businesscases.csv"];
+  std::string* payment_ = &files_["payment.csv"];
+  std::string* cashPerCurrency_ = &files_["cash_per_currency.csv"];
 };
 
 std::string IndexXml(const std::string& from, const std::string& to) {
@@ -393,65 +693,72 @@ std::string BonNumber(const std::string& receipt, int64_t seq) {
 
 ExportResult ExportDsfinvk(std::string_view journalBytes, const ExportSettings& settings) {
   ExportResult r;
-  std::map<std::string, Booked> booked;
+  Reading in;
+  // Room for about one booking per 200 bytes of journal (a one-line sale
+  // takes that), so the table is not rebuilt again and again as it grows.
+  in.booked.reserve(journalBytes.size() / 200);
   std::vector<Vorgang> open;
-  std::vector<Closing> closings;
+  Writer w(settings);
   int z = 0;
   ScanJournal(journalBytes, [&](const EntryView& e) {
-    const std::string id = "V" + std::to_string(e.seq);
     Vorgang v;
-    v.id = id;
-    v.start = v.end = std::string(e.time);
-    v.user = Unescape(e.user);
-    v.till = Unescape(e.till);
+    v.seq = e.seq;
+    v.start = v.end = e.time;
+    UnescapeTo(e.user, v.user);
+    UnescapeTo(e.till, v.till);
     if (e.kind == "VERKAUF" || e.kind == "PERSONALKAUF") {
-      const bool dm = Value(e.data, "waehrung") == "DM";
+      UnescapeTo(RawValue(e.data, "waehrung"), in.scratch);
+      const bool dm = in.scratch == "DM";
       v.number = BonNumber(Value(e.data, "bon"), e.seq);
-      v.lines = SaleLines(e, dm, booked, id);
+      v.lines = SaleLines(e, dm, in, e.seq);
       // A staff purchase is taken, not paid at the till: a benefit in kind.
       if (e.kind == "PERSONALKAUF") {
         v.type = "AVSachbezug";
         v.paid = false;
       }
-      open.push_back(v);
+      open.push_back(std::move(v));
     } else if (e.kind == "BELEGSTORNO") {
       v.number = std::to_string(e.seq);
-      for (std::string_view raw : RawValues(e.data, "b")) {
-        const std::vector<std::string> p = SplitParts(raw);
-        const auto it = booked.find(p.at(0));
-        if (it == booked.end()) continue;
-        Line l = it->second.line;
-        // The amount before the cancellation, as the entry recorded it.
-        l.grossCents = -Cents(ToDouble(p.size() > 1 ? p[1] : "0"), it->second.dm);
+      RawValuesTo(e.data, "b", in.values);
+      for (std::string_view raw : in.values) {
+        // NR/BETRAG: the amount before the cancellation, as the entry recorded it.
+        const size_t slash = raw.find('/');
+        UnescapeTo(raw.substr(0, slash), in.key);
+        const auto it = in.booked.find(in.key);
+        if (it == in.booked.end()) continue;
+        const Booked& b = it->second;
+        const std::string_view amount =
+            slash == std::string_view::npos ? "0" : raw.substr(slash + 1, raw.find('/', slash + 1) - slash - 1);
+        Line l = b.line;
+        l.grossCents = -Cents(NumberIn(amount, in.scratch), b.dm);
         l.quantity = -l.quantity;
-        v.lines.push_back(l);
-        v.refId = it->second.vorgang;
-        v.refTime = it->second.time;
-        v.refTill = it->second.till;
-        v.refZ = it->second.z;
+        v.lines.push_back(std::move(l));
+        v.refSeq = b.vorgang;
+        v.refTime = b.time;
+        UnescapeTo(b.till, v.refTill);
+        v.refZ = b.z;
       }
-      if (!v.lines.empty()) open.push_back(v);
+      if (!v.lines.empty()) open.push_back(std::move(v));
     } else if (e.kind == "TAGESABSCHLUSS") {
-      Closing c{++z, Unescape(e.till), std::string(e.time), std::move(open)};
+      Closing c{++z, v.till, e.time, std::move(open)};
       open.clear();
+      open.reserve(c.vorgaenge.size());  // the next day is much like this one
       // A cancellation of a receipt of this same closing refers to it.
       for (Vorgang& o : c.vorgaenge)
-        if (!o.refId.empty() && o.refZ == 0) o.refZ = c.z;
-      for (auto& [number, b] : booked)
-        if (b.z == 0) b.z = c.z;
-      closings.push_back(std::move(c));
+        if (o.refSeq != 0 && o.refZ == 0) o.refZ = c.z;
+      for (Booked* b : in.unclosed) b->z = c.z;
+      in.unclosed.clear();
+      // Written as it closes: a year's Vorgänge are never all held at once.
+      const std::string_view day = c.created.substr(0, 10);
+      if (day < settings.from || day > settings.to) return;
+      w.Add(c);
+      w.ExpectTotal(static_cast<double>(e.offset + 1) / static_cast<double>(journalBytes.size()));
+      ++r.closings;
+      r.transactions += static_cast<int>(c.vorgaenge.size());
     }
   });
-  Writer w(settings);
-  for (const Closing& c : closings) {
-    const std::string day = c.created.substr(0, 10);
-    if (day < settings.from || day > settings.to) continue;
-    w.Add(c);
-    ++r.closings;
-    r.transactions += static_cast<int>(c.vorgaenge.size());
-  }
   r.openTransactions = static_cast<int>(open.size());
-  r.files = w.Files();
+  r.files = w.TakeFiles();
   r.files["index.xml"] = IndexXml(settings.from, settings.to);
   r.files["gdpdu-01-09-2004.dtd"] = Dtd();
   return r;

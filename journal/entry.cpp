@@ -120,7 +120,16 @@ std::string Escape(std::string_view text) {
 
 std::string Unescape(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  UnescapeTo(text, out);
+  return out;
+}
+
+void UnescapeTo(std::string_view text, std::string& out) {
+  if (text.find('%') == std::string_view::npos) {
+    out.assign(text);
+    return;
+  }
+  out.clear();
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
       out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
@@ -129,7 +138,6 @@ std::string Unescape(std::string_view text) {
       out += text[i];
     }
   }
-  return out;
 }
 
 std::string JoinParts(const std::vector<std::string>& parts) {
@@ -153,10 +161,33 @@ std::vector<std::string> SplitParts(std::string_view value) {
   return parts;
 }
 
+bool RawParts(std::string_view value, std::span<std::string_view> parts) {
+  size_t at = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (at > value.size()) return false;  // the value ended before this part
+    const size_t end = value.find('/', at);
+    parts[i] = value.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    at = end == std::string_view::npos ? value.size() + 1 : end + 1;
+  }
+  return true;
+}
+
 std::string AmountText(double v) {
   char buf[64];
   const auto [end, error] = std::to_chars(buf, buf + sizeof buf, v);
   return error == std::errc() ? std::string(buf, end) : "0";
+}
+
+double NumberOf(std::string_view text) {
+  double v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
+}
+
+int IntegerOf(std::string_view text) {
+  int v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
 }
 
 std::string HexOf(const Hash& h) {
@@ -197,6 +228,12 @@ std::string Value(std::string_view data, std::string_view key) { return Unescape
 
 std::vector<std::string_view> RawValues(std::string_view data, std::string_view key) {
   std::vector<std::string_view> out;
+  RawValuesTo(data, key, out);
+  return out;
+}
+
+void RawValuesTo(std::string_view data, std::string_view key, std::vector<std::string_view>& out) {
+  out.clear();
   size_t at = 0;
   while (at < data.size()) {
     size_t end = data.find(' ', at);
@@ -206,7 +243,6 @@ std::vector<std::string_view> RawValues(std::string_view data, std::string_view 
       out.push_back(item.substr(key.size() + 1));
     at = end + 1;
   }
-  return out;
 }
 
 ScanResult ScanJournal(std::string_view bytes, const std::function<void(const EntryView&)>& onEntry) {

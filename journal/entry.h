@@ -48,6 +48,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,10 +77,19 @@ struct ChainHead {
 
 std::string Escape(std::string_view text);
 std::string Unescape(std::string_view text);
+// The same into `out`, which keeps its room: no allocation per value.
+void UnescapeTo(std::string_view text, std::string& out);
 // A list value: each part escaped, joined by '/'.
 std::string JoinParts(const std::vector<std::string>& parts);
 std::vector<std::string> SplitParts(std::string_view value);
+// The first parts of a list value, escaped form, into `parts`; false when
+// the value has fewer than `parts.size()`.
+bool RawParts(std::string_view value, std::span<std::string_view> parts);
 std::string AmountText(double v);  // shortest round-trip decimal
+// Numbers of the entries, read without the locale (setup runs with the
+// user's): the number the text begins with, 0 when it begins with none.
+double NumberOf(std::string_view text);
+int IntegerOf(std::string_view text);
 std::string HexOf(const Hash& h);
 
 // The complete line (with its LF) of the entry that follows `head`.
@@ -99,6 +109,8 @@ std::string_view RawValue(std::string_view data, std::string_view key);
 std::string Value(std::string_view data, std::string_view key);  // unescaped
 // Every value of `key` (for lists such as `b=`), escaped form.
 std::vector<std::string_view> RawValues(std::string_view data, std::string_view key);
+// The same into `out` (cleared first), for a caller that reads many entries.
+void RawValuesTo(std::string_view data, std::string_view key, std::vector<std::string_view>& out);
 
 enum class ProblemKind {
   Damaged,   // a line that is not an entry (torn, overwritten, cut)

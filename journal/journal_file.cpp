@@ -73,7 +73,7 @@ std::optional<std::string> ReadJournalFile() {
   const int64_t size = dos::FileSize(kJournalFile);
   if (size < 0) return dos::ExistingPath(kJournalFile).empty() ? std::optional<std::string>("") : std::nullopt;
   // One read of the whole file: a million entries are read in one go.
-  const std::string bytes = ReadRange(0, size);
+  std::string bytes = ReadRange(0, size);  // not const: it is moved out, not copied
   if (static_cast<int64_t>(bytes.size()) != size) return std::nullopt;
   return bytes;
 }

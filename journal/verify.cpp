@@ -3,7 +3,7 @@
 // against them.
 #include "journal/verify.h"
 
-#include <charconv>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
@@ -15,41 +15,49 @@
 namespace verkado::journal {
 namespace {
 
+// A booking as its sale entry names it: views into the journal's bytes, read
+// into the cash book's form only when its record is checked.
 struct JournalBooking {
-  CashBookRecord record;  // as the entry says it was booked
+  std::string_view part;                       // its `b=` value, escaped
+  std::string_view user, receipt, date, time;  // of the entry, escaped
   int64_t line = 0, offset = 0, seq = 0;
   int cancelled = 0;  // BELEGSTORNO entries naming it
   bool seen = false;
 };
 
-double Amount(const std::string& text) {
-  double v = 0;
-  std::from_chars(text.data(), text.data() + text.size(), v);
-  return v;
+using BookingParts = std::array<std::string_view, 7>;  // NR/ARTNR/TEXT/MENGE/EINZELPREIS/BETRAG/MWST
+
+// Text of the journal (UTF-8) in the cash book's code page; plain ASCII is
+// the same bytes, so it needs no conversion.
+void Cp437Into(const std::string& utf8, std::string& out) {
+  for (char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out = platform::cp437::FromUtf8(utf8);
+      return;
+    }
+  }
+  out.assign(utf8);
 }
 
-int16_t Small(const std::string& text) {
-  int v = 0;
-  std::from_chars(text.data(), text.data() + text.size(), v);
-  return static_cast<int16_t>(v);
-}
-
-// Booking i of a sale entry in the cash book's own form.
-CashBookRecord BookingOf(const EntryView& e, std::string_view part, const std::string& receipt,
-                         const std::string& date, const std::string& time) {
-  const std::vector<std::string> p = SplitParts(part);
-  if (p.size() < 7) throw std::invalid_argument("b=");
-  CashBookRecord r;
-  r.bookingNumber = p[0];
-  r.text = platform::cp437::FromUtf8(p[2]);
-  r.quantity = Small(p[3]);
-  r.amount = Amount(p[5]);
-  r.vatRate = Small(p[6]);
-  r.sign = platform::cp437::FromUtf8(Unescape(e.user));
-  r.date = date;
-  r.time = time;
-  r.receiptNumber = receipt;
-  return r;
+// The booking in the cash book's own form, into `r`; `scratch` keeps its room
+// between calls.
+void BookingInto(const JournalBooking& b, CashBookRecord& r, std::string& scratch) {
+  BookingParts p;
+  RawParts(b.part, p);  // checked when the entry was read
+  UnescapeTo(p[0], r.bookingNumber);
+  UnescapeTo(p[2], scratch);
+  Cp437Into(scratch, r.text);
+  UnescapeTo(p[3], scratch);
+  r.quantity = static_cast<int16_t>(IntegerOf(scratch));
+  UnescapeTo(p[5], scratch);
+  r.amount = NumberOf(scratch);
+  UnescapeTo(p[6], scratch);
+  r.vatRate = static_cast<int16_t>(IntegerOf(scratch));
+  UnescapeTo(b.user, scratch);
+  Cp437Into(scratch, r.sign);
+  UnescapeTo(b.date, r.date);
+  UnescapeTo(b.time, r.time);
+  UnescapeTo(b.receipt, r.receiptNumber);
 }
 
 bool SameAmount(double a, double b) {
@@ -91,29 +99,43 @@ Verification VerifyJournal(std::string_view journalBytes, std::span<const CashBo
 
 Verification VerifyJournal(std::string_view journalBytes, std::span<const CashBookRecord> cashBook,
                            const std::function<void(const EntryView&)>& alsoEach) {
+  const CashBookWalk walk = [&](const std::function<void(const CashBookRecord&)>& each) {
+    for (const CashBookRecord& r : cashBook) each(r);
+  };
+  return VerifyJournal(journalBytes, static_cast<int64_t>(cashBook.size()), walk, alsoEach);
+}
+
+Verification VerifyJournal(std::string_view journalBytes, int64_t count, const CashBookWalk& walk,
+                           const std::function<void(const EntryView&)>& alsoEach) {
   Verification v;
   std::unordered_map<std::string, JournalBooking> booked;
-  booked.reserve(static_cast<size_t>(cashBook.size()) + 16);
+  booked.reserve(static_cast<size_t>(count) + 16);
+  std::vector<std::string_view> parts;  // of one entry; keeps its room
+  std::string bookingNumber;  // keeps its room
+  BookingParts fields;
   v.scan = ScanJournal(journalBytes, [&](const EntryView& e) {
     if (alsoEach) alsoEach(e);
-    try {
-      if (IsSale(e.kind)) {
-        const std::string receipt = Value(e.data, "bon"), date = Value(e.data, "datum"), time = Value(e.data, "zeit");
-        for (std::string_view part : RawValues(e.data, "b")) {
-          JournalBooking b{BookingOf(e, part, receipt, date, time), e.line, e.offset, e.seq};
-          const std::string number = b.record.bookingNumber;
-          booked.try_emplace(number, std::move(b));
-          ++v.bookings;
+    if (IsSale(e.kind)) {
+      const std::string_view receipt = RawValue(e.data, "bon"), date = RawValue(e.data, "datum"),
+                             time = RawValue(e.data, "zeit");
+      RawValuesTo(e.data, "b", parts);
+      for (std::string_view part : parts) {
+        if (!RawParts(part, fields)) {
+          v.findings.push_back(At(FindingKind::Chain, e.line, e.offset, e.seq));
+          break;
         }
-      } else if (e.kind == "BELEGSTORNO") {
-        ++v.cancellations;
-        for (std::string_view part : RawValues(e.data, "b")) {
-          const auto it = booked.find(SplitParts(part).at(0));
-          if (it != booked.end()) ++it->second.cancelled;
-        }
+        UnescapeTo(fields[0], bookingNumber);
+        booked.try_emplace(bookingNumber, JournalBooking{part, e.user, receipt, date, time, e.line, e.offset, e.seq});
+        ++v.bookings;
       }
-    } catch (const std::exception&) {
-      v.findings.push_back(At(FindingKind::Chain, e.line, e.offset, e.seq));
+    } else if (e.kind == "BELEGSTORNO") {
+      ++v.cancellations;
+      RawValuesTo(e.data, "b", parts);
+      for (std::string_view part : parts) {
+        UnescapeTo(part.substr(0, part.find('/')), bookingNumber);
+        const auto it = booked.find(bookingNumber);
+        if (it != booked.end()) ++it->second.cancelled;
+      }
     }
   });
   for (const Problem& p : v.scan.problems) {
@@ -122,27 +144,34 @@ Verification VerifyJournal(std::string_view journalBytes, std::span<const CashBo
     f.missing = p.missing;
     v.findings.push_back(f);
   }
-  for (size_t i = 0; i < cashBook.size(); ++i) {
-    const CashBookRecord& is = cashBook[i];
+  CashBookRecord journalForm;  // of the booking at hand; its strings keep their room
+  std::string scratch;
+  int64_t index = -1;
+  walk([&](const CashBookRecord& is) {
+    ++index;
     const auto it = booked.find(is.bookingNumber);
-    const auto index = static_cast<int64_t>(i);
     if (it == booked.end()) {
       Finding f;
       f.kind = FindingKind::NotInJournal;
       f.record = index;
       f.booking = is.bookingNumber;
       v.findings.push_back(f);
-      continue;
+      return;
     }
     JournalBooking& b = it->second;
     b.seen = true;
-    CashBookRecord should = b.record;
-    for (int k = 0; k < b.cancelled; ++k) MarkBookingCancelled(should);
+    BookingInto(b, journalForm, scratch);
+    CashBookRecord marked;
+    if (b.cancelled > 0) {
+      marked = journalForm;
+      for (int k = 0; k < b.cancelled; ++k) MarkBookingCancelled(marked);
+    }
+    const CashBookRecord& should = b.cancelled > 0 ? marked : journalForm;
     const std::string field = DifferingField(is, should);
-    if (field.empty()) continue;
+    if (field.empty()) return;
     // One cancellation more than the journal knows of, or one fewer: a
     // cancellation entered whose marking in the cash book did not happen.
-    CashBookRecord onceMore = should, onceLess = b.record;
+    CashBookRecord onceMore = should, onceLess = journalForm;
     MarkBookingCancelled(onceMore);
     for (int k = 1; k < b.cancelled; ++k) MarkBookingCancelled(onceLess);
     const bool silentCancel = DifferingField(is, onceMore).empty();
@@ -155,7 +184,7 @@ Verification VerifyJournal(std::string_view journalBytes, std::span<const CashBo
     f.booking = is.bookingNumber;
     f.field = field;
     v.findings.push_back(f);
-  }
+  });
   for (const auto& [number, b] : booked) {
     if (b.seen) continue;
     Finding f = At(FindingKind::EntryWithoutBooking, b.line, b.offset, b.seq);

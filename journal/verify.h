@@ -48,4 +48,11 @@ Verification VerifyJournal(std::string_view journalBytes, std::span<const CashBo
 Verification VerifyJournal(std::string_view journalBytes, std::span<const CashBookRecord> cashBook,
                            const std::function<void(const EntryView&)>& alsoEach);
 
+// Gives every record of the cash book, in file order, to `each`.
+using CashBookWalk = std::function<void(const std::function<void(const CashBookRecord&)>& each)>;
+// The same over a cash book of `count` records that `walk` reads, so that a
+// large one is never held in memory whole.
+Verification VerifyJournal(std::string_view journalBytes, int64_t count, const CashBookWalk& walk,
+                           const std::function<void(const EntryView&)>& alsoEach);
+
 }  // namespace verkado::journal

@@ -15,24 +15,24 @@
 namespace verkado::journal {
 namespace {
 
-// The cash book's bookings; nullopt when it is there but cannot be read.
-std::optional<std::vector<CashBookRecord>> ReadCashBook() {
-  std::vector<CashBookRecord> out;
-  if (!dos::FileExists(files::kCashBook)) return out;
-  dos::RecordFile book;
-  if (!book.Open(files::kCashBook, CashBookRecord::kSize)) return std::nullopt;
-  const int64_t count = book.Count();
-  out.reserve(static_cast<size_t>(count));
+// The cash book, opened to be read block by block; its record count, or -1
+// when it is there but cannot be opened. A missing one has no records.
+int64_t OpenCashBook(dos::RecordFile& book) {
+  if (!dos::FileExists(files::kCashBook)) return 0;
+  if (!book.Open(files::kCashBook, CashBookRecord::kSize)) return -1;
+  return book.Count();
+}
+
+// Each record of the open cash book in turn; only one block is in memory.
+void WalkCashBook(dos::RecordFile& book, int64_t count, const std::function<void(const CashBookRecord&)>& each) {
   constexpr int64_t kBlock = 4096;
   std::vector<uint8_t> block;
   for (int64_t first = 0; first < count; first += kBlock) {
     const int64_t n = std::min(kBlock, count - first);
     book.ReadBlock(first, n, block);
     for (int64_t k = 0; k < n; ++k)
-      out.push_back(Decode<CashBookRecord>(Bytes(block.data() + k * CashBookRecord::kSize, CashBookRecord::kSize)));
+      each(Decode<CashBookRecord>(Bytes(block.data() + k * CashBookRecord::kSize, CashBookRecord::kSize)));
   }
-  book.Close();
-  return out;
 }
 
 std::string N(int64_t v) { return std::to_string(v); }
@@ -108,20 +108,25 @@ std::string AnchorLine() {
 
 int VerifyShop(bool en, const std::vector<Anchor>& anchors, std::ostream& out) {
   const std::optional<std::string> bytes = ReadJournalFile();
-  const std::optional<std::vector<CashBookRecord>> book = ReadCashBook();
-  if (!bytes || !book) {
+  dos::RecordFile book;
+  const int64_t bookings = OpenCashBook(book);
+  if (!bytes || bookings < 0) {
     out << (en ? "CANNOT READ: " : "NICHT LESBAR: ") << (!bytes ? "FISKAL.JNL" : "CBASE2.SDB") << "\n";
     return 2;
   }
   std::map<int64_t, std::string> heads;
   for (const Anchor& a : anchors) heads[a.seq];
-  const Verification v = VerifyJournal(*bytes, *book, [&](const EntryView& e) {
+  const CashBookWalk walk = [&](const std::function<void(const CashBookRecord&)>& each) {
+    WalkCashBook(book, bookings, each);
+  };
+  const Verification v = VerifyJournal(*bytes, bookings, walk, [&](const EntryView& e) {
     const auto it = heads.find(e.seq);
     if (it != heads.end() && it->second.empty()) it->second = std::string(e.hash.substr(0, 16));
   });
+  if (book.IsOpen()) book.Close();
   out << "Journal " << kJournalFile << ": " << v.scan.entries << (en ? " entries, head " : " Eintraege, Kopf ")
       << HexOf(v.scan.head.hash).substr(0, 16) << "\n";
-  out << (en ? "Cash book " : "Kassenbuch ") << "CBASE2.SDB: " << book->size()
+  out << (en ? "Cash book " : "Kassenbuch ") << "CBASE2.SDB: " << bookings
       << (en ? " bookings, " : " Buchungen, ") << v.bookings << (en ? " in the journal" : " im Journal") << "\n";
   size_t problems = v.findings.size();
   for (const Finding& f : v.findings) out << FindingText(f, en) << "\n";

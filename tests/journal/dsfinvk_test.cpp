@@ -172,9 +172,10 @@ Export ReadExport(const std::string& dir) {
 
 std::string ClosingOf(const Row& r) { return r.at("Z_KASSE_ID") + "|" + r.at("Z_NR"); }
 
-int RunExport(const std::string& args) {
+// `env`: assignments put before the program, e.g. "TZ=Europe/Berlin ".
+int RunExport(const std::string& args, const std::string& env = "") {
   const std::string program = std::string(VERKADO_BUILD_DIR) + "/fiscal/verkado-dsfinvk";
-  const int status = std::system((program + " " + args + " > export.out 2>&1").c_str());
+  const int status = std::system((env + program + " " + args + " > export.out 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -304,6 +305,38 @@ TEST(Dsfinvk, DmAmountsAreConvertedAtTheFixedRate) {
   EXPECT_EQ(heads[0].at("UMS_BRUTTO"), "10,00");
   EXPECT_EQ(RunExport("shop --from 2001-01-01 --to 2001-12-31 --out out2"), 1) << "nothing in that range";
   EXPECT_EQ(RunExport("shop --from 2001 --out out2"), 2);
+}
+
+TEST(Dsfinvk, TimesCarryTheOffsetOfTheirHourAroundTheClockChanges) {
+  if (!fs::exists("/usr/share/zoneinfo/Europe/Berlin")) GTEST_SKIP() << "no zone data for Europe/Berlin";
+  TempDir dir;
+  fs::create_directory("shop");
+  // Each local time and the offset it has in Germany; the hours next to a
+  // change and times of one hour given twice, apart.
+  const std::pair<const char*, const char*> times[] = {
+      {"2000-03-26T01:30:00", "+01:00"}, {"2000-03-26T03:30:00", "+02:00"}, {"2000-03-26T01:59:59", "+01:00"},
+      {"2000-07-15T12:00:00", "+02:00"}, {"2000-10-29T01:30:00", "+02:00"}, {"2000-10-29T03:30:00", "+01:00"},
+      {"2000-10-29T00:10:00", "+02:00"}, {"2000-12-24T12:00:00", "+01:00"}, {"2000-07-15T12:59:59", "+02:00"},
+  };
+  ChainHead head;
+  std::string journal;
+  int n = 0;
+  for (const auto& [time, offset] : times) {
+    const std::string bon = std::to_string(++n);
+    const std::string line = MakeEntryLine(
+        head, {time, "K1", "Anna", "VERKAUF", {{"bon", bon}, {"b", JoinParts({bon, "1", "Tee", "1", "1", "1", "7"})}}});
+    head = HeadAfter(head, line);
+    journal += line;
+  }
+  journal += MakeEntryLine(head, {"2000-12-31T18:00:00", "K1", "Anna", "TAGESABSCHLUSS", {}});
+  Spit("shop/FISKAL.JNL", journal);
+  ASSERT_EQ(RunExport("shop --from 2000-01-01 --to 2000-12-31 --out out", "TZ=Europe/Berlin "), 0);
+  const auto heads = ReadCsv("out/transactions.csv");
+  ASSERT_EQ(heads.size(), std::size(times));
+  for (size_t i = 0; i < heads.size(); ++i) {
+    EXPECT_EQ(heads[i].at("BON_START"), std::string(times[i].first) + times[i].second);
+    EXPECT_EQ(heads[i].at("Z_ERSTELLUNG"), "2000-12-31T18:00:00+01:00");
+  }
 }
 
 }  // namespace

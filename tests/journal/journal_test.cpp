@@ -14,6 +14,7 @@
 #include "journal/verify.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/support/cash_booking.h"
 #include "tests/support/fault_seam.h"
 #include "tests/support/temp_dir.h"
 
@@ -188,17 +189,7 @@ TEST_F(JournalFileTest, TillIdComesFromTheSettingOrTheMachine) {
 // ---- journal against cash book ----
 
 CashBookRecord Booking(int n, double amount, const std::string& receipt) {
-  CashBookRecord r;
-  r.bookingNumber = "0000000" + std::to_string(n) + "/2000";
-  r.amount = amount;
-  r.vatRate = 16;
-  r.quantity = 1;
-  r.text = "Seife " + std::to_string(n);
-  r.sign = "Anna";
-  r.date = "15.07.2000";
-  r.time = "09:05";
-  r.receiptNumber = receipt;
-  return r;
+  return CashBooking(n, amount, receipt, 16, "Seife");
 }
 
 std::string SaleLine(const ChainHead& head, const std::vector<CashBookRecord>& bookings) {

@@ -12,6 +12,7 @@
 #include "journal/entry.h"
 #include "journal/journal_file.h"
 #include "platform/files.h"
+#include "tests/support/cash_booking.h"
 #include "tests/support/temp_dir.h"
 
 namespace verkado::testing {
@@ -21,17 +22,7 @@ using namespace journal;
 namespace fs = std::filesystem;
 
 CashBookRecord Booking(int n, double amount, const std::string& receipt) {
-  CashBookRecord r;
-  r.bookingNumber = "0000000" + std::to_string(n) + "/2000";
-  r.amount = amount;
-  r.vatRate = 7;
-  r.quantity = 1;
-  r.text = "Tee " + std::to_string(n);
-  r.sign = "Anna";
-  r.date = "15.07.2000";
-  r.time = "09:05";
-  r.receiptNumber = receipt;
-  return r;
+  return CashBooking(n, amount, receipt, 7, "Tee");
 }
 
 EntryInput Sale(const std::vector<CashBookRecord>& b) {
