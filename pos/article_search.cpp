@@ -196,7 +196,7 @@ bool Refresh(ArticleCache& c) {
       if (!(job.from == now)) job.thread.request_stop();
       return false;
     }
-    job.thread.join();  // it has finished: only its last instructions are left
+    if (job.thread.joinable()) job.thread.join();  // it has finished: only its last instructions are left
     if (job.from == now) {
       if (job.built) {
         c.index = std::move(job.index);
