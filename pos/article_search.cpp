@@ -170,6 +170,10 @@ void StartBuild(ArticleCache& c, const MasterState& now) {
   if (!own.Open(now.path, ArticleRecord::kSize)) return;
   auto build = std::make_unique<IndexBuild>();
   build->from = now;
+  // The stale index answers nothing more: its tables are filled again
+  // instead of new memory, and the master is never held twice.
+  build->index = std::move(c.index);
+  c.valid = false;
   const size_t count = static_cast<size_t>(now.stamp.size) / ArticleRecord::kSize;
   IndexBuild* job = build.get();
   job->thread = std::jthread([job, count, file = std::move(own)](std::stop_token stop) mutable {
@@ -184,9 +188,9 @@ void StartBuild(ArticleCache& c, const MasterState& now) {
 }
 
 // Takes a finished build when it still fits the master; a build of a master
-// that changed meanwhile is stopped and dropped, and a new one started.
-// Never waits for a build.
-bool Refresh(ArticleCache& c) {
+// that changed meanwhile is stopped and dropped, and a new one started
+// (`start`). Never waits for a build.
+bool Refresh(ArticleCache& c, bool start = true) {
   if (!ArticleFile().IsOpen()) return false;
   const MasterState now = MasterNow(c);
   if (c.valid && c.from == now) return true;
@@ -210,7 +214,7 @@ bool Refresh(ArticleCache& c) {
     if (c.valid && c.from == now) return true;
   }
   c.valid = false;
-  if (!(c.failed == now)) StartBuild(c, now);
+  if (start && !(c.failed == now)) StartBuild(c, now);
   return false;
 }
 
@@ -306,7 +310,7 @@ void StartArticleSearch() { Refresh(cache()); }
 
 void PrepareArticleSearch() {
   ArticleCache& c = cache();
-  if (!ArticleFile().IsOpen() || Refresh(c)) return;
+  if (!ArticleFile().IsOpen() || Refresh(c, false)) return;
   c.build.reset();
   const MasterState now = MasterNow(c);
   c.valid = BuildIndex(ArticleFile(), static_cast<size_t>(now.stamp.size) / ArticleRecord::kSize, c.index);
