@@ -51,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ImportResult result = import.run({}, &written);
   if (result == ImportResult::NothingToImport) {
     const int64_t after = dos::FileSize(import.target);
-    fuzzshop::Require(after == before, "an import with nothing to import changed the record file");
+    // The user import makes a missing user list first, empty, so that the new
+    // one is private from its creation on; anything else stays as it was.
+    const bool madeEmpty = before < 0 && after == 0 && import.target == files::kUsers;
+    fuzzshop::Require(after == before || madeEmpty, "an import with nothing to import changed the record file");
     return 0;
   }
   fuzzshop::Require(result == ImportResult::Done, "an import did not finish");
