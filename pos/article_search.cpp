@@ -151,7 +151,7 @@ bool BuildIndex(dos::RecordFile& file, size_t count, ArticleIndex& index, std::s
 // after it come from the same file. The handle's file is known from the last
 // look at the name while the generation stood still: every open of the
 // master through common/articles moves the generation on.
-MasterState MasterNow(ArticleCache& c) {
+const MasterState& MasterNow(ArticleCache& c) {
   const std::string& path = ArticleFile().Path();
   dos::FileStamp named = dos::StampOf(path);
   const bool sameFile = named.inode == c.held.stamp.inode && named.device == c.held.stamp.device;
@@ -159,7 +159,9 @@ MasterState MasterNow(ArticleCache& c) {
     OpenArticleFile();
     named = dos::StampOf(ArticleFile().Path());
   }
-  c.held = MasterState{ArticleGeneration(), ArticleFile().Path(), named};
+  c.held.generation = ArticleGeneration();
+  if (c.held.path != ArticleFile().Path()) c.held.path = ArticleFile().Path();  // no copy per key
+  c.held.stamp = named;
   return c.held;
 }
 
@@ -192,7 +194,7 @@ void StartBuild(ArticleCache& c, const MasterState& now) {
 // (`start`). Never waits for a build.
 bool Refresh(ArticleCache& c, bool start = true) {
   if (!ArticleFile().IsOpen()) return false;
-  const MasterState now = MasterNow(c);
+  const MasterState& now = MasterNow(c);
   if (c.valid && c.from == now) return true;
   if (c.build) {
     IndexBuild& job = *c.build;
@@ -312,7 +314,7 @@ void PrepareArticleSearch() {
   ArticleCache& c = cache();
   if (!ArticleFile().IsOpen() || Refresh(c, false)) return;
   c.build.reset();
-  const MasterState now = MasterNow(c);
+  const MasterState& now = MasterNow(c);
   c.valid = BuildIndex(ArticleFile(), static_cast<size_t>(now.stamp.size) / ArticleRecord::kSize, c.index);
   c.from = now;
 }
