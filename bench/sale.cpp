@@ -147,33 +147,20 @@ void BM_SearchNoMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchNoMatch)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Resident memory of the process in bytes.
-double ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  double size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * static_cast<double>(::sysconf(_SC_PAGESIZE));
-}
-
 // Building the index from the open master (as at the till's start) beside
-// reading the master's bytes in the same blocks; the limit is 3. The first
-// build's growth of resident memory shows what the index keeps per article.
+// reading the master's bytes in the same blocks; the limit is 3.
 void BM_SearchIndexBuild(benchmark::State& state) {
   MakeShop("sale-index", state.range(0));
   double build = 0;
-  static double grown = -1;  // the process's first build: later runs fill the same tables again
   for (auto _ : state) {
     state.PauseTiming();
     verkado::ArticleRecord a = verkado::ReadArticle(0);
     verkado::WriteArticle(0, a);  // a new generation: the index is stale
-    const double before = grown < 0 ? ResidentBytes() : 0;
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     verkado::PrepareArticleSearch();
     build += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (grown < 0) grown = ResidentBytes() - before;
   }
-  state.counters["index_bytes_per_article"] = grown / static_cast<double>(state.range(0));
   double read = 1e9;
   for (int i = 0; i < 3; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
