@@ -187,22 +187,35 @@ std::string OffsetText(long seconds) {
   return buf;
 }
 
-// Whether the C library's conversion sees the time at all.
-bool ReachesClock(std::string_view time) {
-  return time.size() == 19 && time.find_first_not_of("0123456789-T:") == std::string_view::npos;
+// `YYYY-MM-DDThh:mm:ss` in shape (the digits' values unchecked).
+bool HasTimeShape(std::string_view time) {
+  constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd";
+  if (time.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? time[i] < '0' || time[i] > '9' : time[i] != shape[i]) return false;
+  return true;
 }
+
+// Whether the C library's conversion sees the time at all: only a time in
+// shape, whose fields are all numbers.
+bool ReachesClock(std::string_view time) { return HasTimeShape(time); }
 
 // The till's local time with its offset, as the format asks ("+01:00").
 std::string WithOffsetOnce(std::string_view time) {
   // A time that is not a date and time is given as it stands.
   if (!ReachesClock(time)) return std::string(time);
   std::tm tm{};
-  tm.tm_year = std::stoi(std::string(time.substr(0, 4))) - 1900;
-  tm.tm_mon = std::stoi(std::string(time.substr(5, 2))) - 1;
-  tm.tm_mday = std::stoi(std::string(time.substr(8, 2)));
-  tm.tm_hour = std::stoi(std::string(time.substr(11, 2)));
-  tm.tm_min = std::stoi(std::string(time.substr(14, 2)));
-  tm.tm_sec = std::stoi(std::string(time.substr(17, 2)));
+  const auto number = [&](size_t at, size_t digits) {
+    int v = 0;
+    for (size_t i = at; i < at + digits; ++i) v = v * 10 + (time[i] - '0');
+    return v;
+  };
+  tm.tm_year = number(0, 4) - 1900;
+  tm.tm_mon = number(5, 2) - 1;
+  tm.tm_mday = number(8, 2);
+  tm.tm_hour = number(11, 2);
+  tm.tm_min = number(14, 2);
+  tm.tm_sec = number(17, 2);
   tm.tm_isdst = -1;
   const std::time_t t = std::mktime(&tm);
   std::tm local{};
@@ -212,13 +225,7 @@ std::string WithOffsetOnce(std::string_view time) {
 
 // `YYYY-MM-DDThh:mm:ss` with minutes and seconds below 60: a time of the
 // hour its first 13 characters name.
-bool WithinItsHour(std::string_view time) {
-  constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd";
-  if (time.size() != shape.size()) return false;
-  for (size_t i = 0; i < shape.size(); ++i)
-    if (shape[i] == 'd' ? time[i] < '0' || time[i] > '9' : time[i] != shape[i]) return false;
-  return time[14] < '6' && time[17] < '6';
-}
+bool WithinItsHour(std::string_view time) { return HasTimeShape(time) && time[14] < '6' && time[17] < '6'; }
 
 // The offset every local time of that hour has, when the zone keeps one
 // offset from 16 hours before it to 16 hours after (every instant that can

@@ -308,8 +308,9 @@ TEST(Dsfinvk, DmAmountsAreConvertedAtTheFixedRate) {
 }
 
 // A forged or damaged journal may carry amounts and quantities no till
-// books; the export holds them at its bound instead of overflowing its sums.
-TEST(Dsfinvk, AmountsBeyondAnyTillAreHeldAtTheBound) {
+// books, and times out of shape; the export holds the amounts at its bound
+// instead of overflowing its sums and never stops at a time.
+TEST(Dsfinvk, ForgedAmountsAndTimesAreHeldNotFollowed) {
   TempDir dir;
   fs::create_directory("shop");
   ChainHead head;
@@ -326,9 +327,10 @@ TEST(Dsfinvk, AmountsBeyondAnyTillAreHeldAtTheBound) {
         {"b", JoinParts({"2", "3", "Blei", "1", "-1e300", "-1e300", "-100"})},
         {"rabatt", "1e300"}}});
   add({"2000-07-15T10:00:00", "K1", "Anna", "BELEGSTORNO", {{"bon", "7"}, {"b", JoinParts({"0", "nan"})}}});
+  add({"2000-07-1T0632:7:42", "K1", "Anna", "VERKAUF", {{"bon", "8"}, {"b", JoinParts({"3", "4", "Tee", "1", "1", "1", "7"})}}});
   add({"2000-07-15T18:00:00", "K1", "Anna", "TAGESABSCHLUSS", {}});
   Spit("shop/FISKAL.JNL", bytes);
-  ASSERT_EQ(RunExport("shop --from 2000-07-15 --to 2000-07-15 --out out"), 0);
+  ASSERT_EQ(RunExport("shop --from 2000-07-15 --to 2000-07-31 --out out"), 0);
   const auto lines = ReadCsv("out/lines.csv");
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0].at("STK_BR"), "10000000000000,00000");
@@ -338,8 +340,11 @@ TEST(Dsfinvk, AmountsBeyondAnyTillAreHeldAtTheBound) {
     EXPECT_LE(std::llabs(N5(r.at("POS_BRUTTO"))), 1'000'000'000'000'000LL * 1000) << r.at("POS_BRUTTO");
     EXPECT_LE(std::llabs(N5(r.at("POS_NETTO"))), 1'000'000'000'000'000LL * 1000) << r.at("POS_NETTO");
   }
-  for (const Row& r : ReadCsv("out/transactions.csv"))
+  const auto heads = ReadCsv("out/transactions.csv");
+  for (const Row& r : heads)
     EXPECT_LE(std::llabs(N2(r.at("UMS_BRUTTO"))), 1'000'000'000'000'000LL * 1000) << r.at("UMS_BRUTTO");
+  // A time bent out of shape is given as it stands, not read as numbers.
+  EXPECT_EQ(heads.back().at("BON_START"), "2000-07-1T0632:7:42");
 }
 
 TEST(Dsfinvk, TimesCarryTheOffsetOfTheirHourAroundTheClockChanges) {
