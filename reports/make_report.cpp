@@ -138,8 +138,10 @@ std::string ReportMonth(dos::RecordFile& cash) {
 // The products of kinds 1 and 2 in the order of each text's first booking.
 // A booking that joins an earlier product counts as emptied, as the grouping
 // over the copy empties its text: it starts nothing and joins nothing after.
-// The products themselves form an open-addressing table, each one's text
-// beside its sums in one cache line, so a booking touches one line of it.
+// The products lie densely in that order, each one's text beside its sums in
+// one cache line; a small open-addressing index of 8 bytes a slot (the
+// hash's upper half and the product's number) finds them, so a booking
+// touches one line of the index and one of the products.
 class Grouping {
  public:
   enum Outcome { Started, Joined, Skipped };
@@ -147,19 +149,18 @@ class Grouping {
   Outcome Add(const BookingBytes& b, uint64_t hash) {
     const std::string_view text = b.Text();
     if (text.empty()) return Skipped;
-    if ((order_.size() + 1) * 2 > slots_.size()) Grow();
-    for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      Product& p = slots_[i];
-      if (p.length == 0) {
-        p.hash = hash;
-        p.length = static_cast<uint8_t>(text.size());
-        std::memcpy(p.text, text.data(), text.size());
-        p.gross = b.Amount();
-        p.quantity = b.Quantity();
-        p.vatRate = b.VatRate();
-        order_.push_back(static_cast<uint32_t>(i));
+    if ((products_.size() + 1) * 2 > index_.size()) Grow();
+    const uint64_t tag = hash & kTagBits;
+    for (size_t i = hash & (index_.size() - 1);; i = (i + 1) & (index_.size() - 1)) {
+      const uint64_t entry = index_[i];
+      if (entry == 0) {
+        products_.push_back(Product{hash, b.Amount(), b.Quantity(), b.VatRate(), static_cast<uint8_t>(text.size()), {}});
+        std::memcpy(products_.back().text, text.data(), text.size());
+        index_[i] = tag | products_.size();  // numbered from 1: 0 is a free slot
         return Started;
       }
+      if ((entry & kTagBits) != tag) continue;
+      Product& p = products_[(entry & ~kTagBits) - 1];
       if (p.hash == hash && p.Text() == text) {
         p.gross += b.Amount();
         p.quantity += b.Quantity();
@@ -167,9 +168,16 @@ class Grouping {
       }
     }
   }
-  // Asks for the slot a text of that hash starts at, ahead of its Add. Not
-  // behind a condition: the compiler drops a prefetch that is.
-  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+  // Asks for the index slot of that hash, ahead of its Add. Not behind a
+  // condition: the compiler drops a prefetch that is.
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&index_[hash & (index_.size() - 1)]); }
+  // Asks for the product the slot of that hash names (once the slot is in
+  // cache), ahead of its Add; a free slot or another tag names the first.
+  void PrefetchProduct(uint64_t hash) const {
+    const uint64_t entry = index_[hash & (index_.size() - 1)];
+    const uint64_t number = (entry & kTagBits) == (hash & kTagBits) ? entry & ~kTagBits : 1;
+    __builtin_prefetch(products_.data() + std::min<uint64_t>(number - 1, products_.size()));
+  }
   static uint64_t HashText(std::string_view text) {
     uint64_t words[4] = {};
     std::memcpy(words, text.data(), std::min<size_t>(text.size(), sizeof words));
@@ -183,10 +191,7 @@ class Grouping {
   // Product lines, then the underscore, "SUMMEN" and blank lines.
   ReportTotals Write(const std::string& currency, Document& doc) const {
     ReportTotals totals;
-    constexpr size_t kAhead = 8;  // products lie scattered over the table
-    for (size_t k = 0; k < order_.size(); ++k) {
-      if (k + kAhead < order_.size()) __builtin_prefetch(&slots_[order_[k + kAhead]]);
-      const Product& p = slots_[order_[k]];
+    for (const Product& p : products_) {
       const double net = AddToTotals(totals, p.gross, p.vatRate);
       doc.Add(std::string(p.Text()) + "  " + ReportQuantityText(static_cast<int32_t>(p.quantity)) + "x         " +
               ReportAmountText(net, currency) + "  " + ReportAmountText(p.gross, currency));
@@ -198,40 +203,38 @@ class Grouping {
   }
 
  private:
-  // A booking's text is at most 30 bytes (its field's size); length 0 marks
-  // a free slot, as empty texts are never grouped.
-  struct alignas(64) Product {
-    uint64_t hash = 0;
-    double gross = 0;
-    int64_t quantity = 0;
-    int16_t vatRate = 0;
-    uint8_t length = 0;
-    char text[30] = {};
+  static constexpr uint64_t kTagBits = 0xFFFFFFFF00000000ull;
+  // A booking's text is at most 30 bytes (its field's size): 64 bytes in all.
+  struct Product {
+    uint64_t hash;
+    double gross;
+    int64_t quantity;
+    int16_t vatRate;
+    uint8_t length;
+    char text[30];
     std::string_view Text() const { return {text, length}; }
   };
-  // Twice the slots; the products keep their order of first booking.
+  static_assert(sizeof(Product) == 64);
+  // Twice the slots, filled again from the products.
   void Grow() {
-    platform::LargeVector<Product> old(slots_.size() * 2);
-    old.swap(slots_);
-    std::vector<uint32_t> order;
-    order.reserve(order_.size());
-    for (const uint32_t from : order_) {
-      size_t i = old[from].hash & (slots_.size() - 1);
-      while (slots_[i].length != 0) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = old[from];
-      order.push_back(static_cast<uint32_t>(i));
+    platform::LargeVector<uint64_t> index(index_.size() * 2, 0);
+    for (size_t n = 0; n < products_.size(); ++n) {
+      size_t i = products_[n].hash & (index.size() - 1);
+      while (index[i] != 0) i = (i + 1) & (index.size() - 1);
+      index[i] = (products_[n].hash & kTagBits) | (n + 1);
     }
-    order_.swap(order);
+    index_.swap(index);
   }
-  // Huge pages: few TLB misses on a large table. Never empty, for Prefetch.
-  platform::LargeVector<Product> slots_ = platform::LargeVector<Product>(64);
-  std::vector<uint32_t> order_;
+  // Huge pages: few TLB misses on large tables. Never empty, for Prefetch.
+  platform::LargeVector<uint64_t> index_ = platform::LargeVector<uint64_t>(64, 0);
+  platform::LargeVector<Product> products_;
 };
 
 // Hands the bookings of `block` that `pick` gives a key (-1: none) to
-// `add(booking, hash, key)` in file order, a batch at a time: the table slots
-// of the whole batch (in `head(key)`) are asked for first, so that their
-// fetches from memory overlap instead of stalling one booking each.
+// `add(booking, hash, key)` in file order, a batch at a time: the index
+// slots of the whole batch (in `head(key)`) are asked for first, then the
+// products they name, so that their fetches from memory overlap instead of
+// stalling one booking each.
 template <class Pick, class Head, class Add> void GroupBlock(Bytes block, Pick pick, Head head, Add add) {
   struct Pending {
     BookingBytes booking;
@@ -242,6 +245,7 @@ template <class Pick, class Head, class Add> void GroupBlock(Bytes block, Pick p
   std::array<Pending, kBatch> batch;
   size_t n = 0;
   const auto drain = [&] {
+    for (size_t i = 0; i < n; ++i) head(batch[i].key).PrefetchProduct(batch[i].hash);
     for (size_t i = 0; i < n; ++i) add(batch[i].booking, batch[i].hash, batch[i].key);
     n = 0;
   };
