@@ -79,11 +79,6 @@ class WorkCopy {
     if (file_.IsOpen()) file_.Close();
     file_.CreateNew(files::kCashBookReport, CashBookRecord::kSize, kMode);
   }
-  ~WorkCopy() {
-    if (file_.IsOpen()) file_.Close();
-  }
-  WorkCopy(const WorkCopy&) = delete;
-  WorkCopy& operator=(const WorkCopy&) = delete;
   // The cash book's records from index `first` on.
   void Add(int64_t first, Bytes block) {
     if (!file_.IsOpen()) return;
@@ -99,11 +94,15 @@ class WorkCopy {
     }
     if (!block.empty()) file_.AppendBlock(block);
   }
+  // A failing close is a run-time error, as for every written file.
+  void Close() {
+    if (file_.IsOpen()) file_.Close();
+  }
 
  private:
   static constexpr unsigned kMode = 0644;
   dos::RecordFile file_;
-  int64_t kept_ = 0;  // records of the old work file not yet compared, from the start
+  int64_t kept_ = 0;  // records of the old work file, compared as the scan reaches them
   std::vector<uint8_t> old_;
 };
 
@@ -115,6 +114,7 @@ template <class Visit> void CopyAndScan(dos::RecordFile& cash, Visit visit) {
     copy.Add(first, block);
     visit(block);
   });
+  copy.Close();
 }
 void CopyOnly(dos::RecordFile& cash) {
   CopyAndScan(cash, [](Bytes) {});
