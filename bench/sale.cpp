@@ -134,7 +134,7 @@ double CopyNamesSeconds(int64_t count) {
 void BM_SearchNoMatch(benchmark::State& state) {
   MakeShop("sale-search", state.range(0));
   verkado::session().entry = "Artikel X";  // shares its first letters with every name
-  verkado::SearchArticle(verkado::session().entry);  // builds the index
+  verkado::PrepareArticleSearch();  // the index, not the scan that answers while it is built
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) verkado::SearchArticle(verkado::session().entry);
   const double perKey = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /

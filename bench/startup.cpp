@@ -79,8 +79,8 @@ void BM_StartupToLoginScreen(benchmark::State& state) {
   state.counters["ratio_to_files"] = perRun / (state.counters["files_ms"] / 1e3);
   state.counters["articles"] = static_cast<double>(state.range(0));
 }
-// With a million articles the live search's index is built before the
-// login screen; the limit there is 3 times reading the files.
+// The live search's index is built beside the login screen, not before it;
+// the limit with a million articles is 3 times reading the files.
 BENCHMARK(BM_StartupToLoginScreen)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

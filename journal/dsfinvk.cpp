@@ -304,14 +304,29 @@ int VatKey(int rate) {
   }
 }
 
-int64_t Cents(double amount, bool dm) { return std::llround((dm ? amount / kDmPerEuro : amount) * 100); }
+// An amount beyond anything a till books (a damaged or forged journal) is
+// held at this bound, so that the sums below cannot overflow.
+constexpr double kMaxCents = 1e15;
+
+int64_t CentsOf(double cents) {
+  if (std::isnan(cents)) return 0;
+  return std::llround(std::clamp(cents, -kMaxCents, kMaxCents));
+}
+
+int64_t Cents(double amount, bool dm) { return CentsOf((dm ? amount / kDmPerEuro : amount) * 100); }
+
+// Sums saturate where a forged journal would make them overflow.
+void AddTo(int64_t& sum, int64_t amount) {
+  if (__builtin_add_overflow(sum, amount, &sum)) sum = amount < 0 ? INT64_MIN : INT64_MAX;
+}
 
 // ---- The Vorgänge ----
 
 struct Line {
   std::string number, text;
   std::string_view gvType = "Umsatz";
-  int quantity = 0, rate = 0;
+  int64_t quantity = 0;  // wide enough to turn round any quantity read
+  int rate = 0;
   int64_t unitCents = 0, grossCents = 0;
 };
 
@@ -381,7 +396,7 @@ std::vector<Line> SaleLines(const EntryView& e, bool dm, Reading& in, int64_t se
     // taken back); the format books it as a deposit repaid. A deposit
     // charged has no mark of its own at the till and stays a sale.
     if (l.unitCents < 0) l.gvType = "PfandRueckzahlung";
-    ByRate(grossByRate, l.rate) += l.grossCents;
+    AddTo(ByRate(grossByRate, l.rate), l.grossCents);
     lines.push_back(l);
     UnescapeTo(p[0], in.key);
     Booked& b = in.booked[in.key];
@@ -390,12 +405,14 @@ std::vector<Line> SaleLines(const EntryView& e, bool dm, Reading& in, int64_t se
   }
   const int64_t discount = Cents(NumberIn(RawValue(e.data, "rabatt"), in.scratch), dm);
   int64_t total = 0;
-  for (const auto& [rate, gross] : grossByRate) total += gross;
+  for (const auto& [rate, gross] : grossByRate) AddTo(total, gross);
   int64_t left = discount;
   for (auto it = grossByRate.begin(); discount != 0 && it != grossByRate.end(); ++it) {
     const bool last = std::next(it) == grossByRate.end();
-    const int64_t share = last || total == 0 ? left : std::llround(static_cast<double>(discount) * static_cast<double>(it->second) / static_cast<double>(total));
-    left -= share;
+    const int64_t share = CentsOf(last || total == 0 ? static_cast<double>(left)
+                                                     : static_cast<double>(discount) * static_cast<double>(it->second) /
+                                                           static_cast<double>(total));
+    AddTo(left, -share);
     Line d;
     d.text = "Rabatt";
     d.gvType = "Rabatt";
@@ -407,7 +424,7 @@ std::vector<Line> SaleLines(const EntryView& e, bool dm, Reading& in, int64_t se
   return lines;
 }
 
-int64_t Net(const Line& l) { return std::llround(static_cast<double>(l.grossCents) * 100.0 / (100 + l.rate)); }
+int64_t Net(const Line& l) { return CentsOf(static_cast<double>(l.grossCents) * 100.0 / (100.0 + l.rate)); }
 
 // ---- Writing ----
 
@@ -440,7 +457,7 @@ class Writer {
     std::map<std::pair<std::string_view, int>, std::array<int64_t, 3>> cases;
     std::map<int, bool> rates;
     int64_t payments = 0;
-    for (const Vorgang& v : c.vorgaenge) payments += AddVorgang(key, v, cases, rates);
+    for (const Vorgang& v : c.vorgaenge) AddTo(payments, AddVorgang(key, v, cases, rates));
     for (const auto& [k, sums] : cases) {
       std::string& row = Start(businesscases_, key);
       Text(row, k.first);
@@ -558,16 +575,16 @@ class Writer {
       Money(lineVat, vat, 5);
       EndRow(lineVat);
       auto& k = ByRate(byKey, l.rate);
-      k[0] += l.grossCents;
-      k[1] += net;
-      k[2] += vat;
-      total += l.grossCents;
+      AddTo(k[0], l.grossCents);
+      AddTo(k[1], net);
+      AddTo(k[2], vat);
+      AddTo(total, l.grossCents);
       rates[l.rate] = true;
       if (v.type == "Beleg") {
         auto& c = cases[{l.gvType, l.rate}];
-        c[0] += l.grossCents;
-        c[1] += net;
-        c[2] += vat;
+        AddTo(c[0], l.grossCents);
+        AddTo(c[1], net);
+        AddTo(c[2], vat);
       }
     }
     std::string& head = Start(transactions_, key);

@@ -17,6 +17,7 @@
 #include "common/settings.h"
 #include "common/users.h"
 #include "platform/console.h"
+#include "pos/article_search.h"
 #include "pos/basket_entry.h"
 #include "pos/basket_view.h"
 #include "pos/batch_files.h"
@@ -87,6 +88,7 @@ void EndTill(bool setup) {
 }
 
 void EndProgram() {
+  StopArticleSearch();  // no thread reads the master while setup takes over
   CloseEventLog();
   Window(1, 1, kScreenWidth, kScreenHeight);
   TextColor(LightGray);

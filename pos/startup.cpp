@@ -122,7 +122,7 @@ void RunTill(std::span<const std::string> args) {
   CheckFiscalJournalAtStart();
   RemoveScratchLeftovers();
   StartStockJournal();
-  PrepareArticleSearch();  // the first key of the first sale finds it ready
+  StartArticleSearch();  // read while the login box waits; until then the search scans the file
   RepeatLogin();
   DrawMainScreen();
   ShowAmountLarge(0);

@@ -307,6 +307,41 @@ TEST(Dsfinvk, DmAmountsAreConvertedAtTheFixedRate) {
   EXPECT_EQ(RunExport("shop --from 2001 --out out2"), 2);
 }
 
+// A forged or damaged journal may carry amounts and quantities no till
+// books; the export holds them at its bound instead of overflowing its sums.
+TEST(Dsfinvk, AmountsBeyondAnyTillAreHeldAtTheBound) {
+  TempDir dir;
+  fs::create_directory("shop");
+  ChainHead head;
+  std::string bytes;
+  auto add = [&](const EntryInput& e) {
+    const std::string line = MakeEntryLine(head, e);
+    head = HeadAfter(head, line);
+    bytes += line;
+  };
+  add({"2000-07-15T09:00:00", "K1", "Anna", "VERKAUF",
+       {{"bon", "7"},
+        {"b", JoinParts({"0", "1", "Gold", "-2147483648", "1e300", "1e300", "7"})},
+        {"b", JoinParts({"1", "2", "Gold", "1", "1e300", "1e300", "7"})},
+        {"b", JoinParts({"2", "3", "Blei", "1", "-1e300", "-1e300", "-100"})},
+        {"rabatt", "1e300"}}});
+  add({"2000-07-15T10:00:00", "K1", "Anna", "BELEGSTORNO", {{"bon", "7"}, {"b", JoinParts({"0", "nan"})}}});
+  add({"2000-07-15T18:00:00", "K1", "Anna", "TAGESABSCHLUSS", {}});
+  Spit("shop/FISKAL.JNL", bytes);
+  ASSERT_EQ(RunExport("shop --from 2000-07-15 --to 2000-07-15 --out out"), 0);
+  const auto lines = ReadCsv("out/lines.csv");
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0].at("STK_BR"), "10000000000000,00000");
+  EXPECT_EQ(lines[0].at("MENGE"), "-2147483648,000");
+  const auto vat = ReadCsv("out/lines_vat.csv");
+  for (const Row& r : vat) {
+    EXPECT_LE(std::llabs(N5(r.at("POS_BRUTTO"))), 1'000'000'000'000'000LL * 1000) << r.at("POS_BRUTTO");
+    EXPECT_LE(std::llabs(N5(r.at("POS_NETTO"))), 1'000'000'000'000'000LL * 1000) << r.at("POS_NETTO");
+  }
+  for (const Row& r : ReadCsv("out/transactions.csv"))
+    EXPECT_LE(std::llabs(N2(r.at("UMS_BRUTTO"))), 1'000'000'000'000'000LL * 1000) << r.at("UMS_BRUTTO");
+}
+
 TEST(Dsfinvk, TimesCarryTheOffsetOfTheirHourAroundTheClockChanges) {
   if (!fs::exists("/usr/share/zoneinfo/Europe/Berlin")) GTEST_SKIP() << "no zone data for Europe/Berlin";
   TempDir dir;

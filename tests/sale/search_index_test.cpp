@@ -188,6 +188,51 @@ TEST_F(SearchIndexTest, FollowsPromotionsAndWritesOfEveryKind) {
   }
 }
 
+// While the index is built the search scans the file and answers the same;
+// a build that read the master before a change is dropped, not taken. Each
+// change here makes a new file, so the build's own handle surely read the
+// old records.
+TEST_F(SearchIndexTest, AnswersAsTheScanWhileBuildingAndDropsABuildOfAChangedMaster) {
+  settings().optimierung = true;
+  const std::pair<const char*, void (*)(std::mt19937&)> changes[] = {
+      {"the sale's promotion",
+       [](std::mt19937&) {
+         const uint64_t before = ArticleGeneration();  // not the search's, which might take the build
+         ASSERT_TRUE(PromoteArticle(ArticleCount() - 1));
+         NoteArticlePromoted(static_cast<int>(ArticleCount() - 1), before);
+       }},
+      {"setup's replacement", [](std::mt19937& random) {
+         dos::RecordFile replacement;
+         ASSERT_TRUE(replacement.Create("ABASE.NEW", ArticleRecord::kSize));
+         replacement.Append(Encode(Article("9992", Name30("Wal"), 1.0)));
+         for (int64_t i = 1; i < ArticleCount(); ++i) replacement.Append(Encode(RandomArticle(random)));
+         replacement.Close();
+         ASSERT_TRUE(dos::ReplaceFile("ABASE.NEW", "ABASE.SDB"));
+       }}};
+  for (const auto& [what, change] : changes) {
+    std::mt19937 random(7);
+    ASSERT_TRUE(CreateArticleFile());
+    std::vector<ArticleRecord> master{Article("9991", Name30("Qualle"), 1.0)};
+    for (int i = 1; i < 3000; ++i) master.push_back(RandomArticle(random));
+    master.back() = Article("9993", Name30("Robbe"), 1.0);
+    Master(master);
+    StartArticleSearch();
+    ExpectScanAnswers(random, std::string(what) + ": during the first build");
+    FinishArticleSearchBuild();
+    ExpectScanAnswers(random, std::string(what) + ": after the first build");
+    WriteArticle(1, RandomArticle(random));
+    StartArticleSearch();
+    change(random);
+    FinishArticleSearchBuild();
+    // The build of the old file is done; the next search must not take it.
+    for (const auto& [key, byNumber] : {std::pair{"999", true}, std::pair{"qual", false}, std::pair{"ROB", false}})
+      ASSERT_EQ(SearchArticleIndex(key, byNumber), ScanMaster(key, byNumber)) << what << ", key " << key;
+    ExpectScanAnswers(random, std::string(what) + ": while the changed master is read");
+    FinishArticleSearchBuild();
+    ExpectScanAnswers(random, std::string(what) + ": after the build");
+  }
+}
+
 // Keys taken from the records' bytes: every byte value in names and
 // numbers of every length, with stray bytes left past each field's length
 // (as old files hold them), which no key may see.
