@@ -530,6 +530,14 @@ int64_t RecordFile::Count() const {
   return recordSize_ == 0 ? 0 : st.st_size / static_cast<int64_t>(recordSize_);
 }
 
+bool RecordFile::IsSoleWholeFile() const {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) RunTimeError(DiskReadError, path_);
+  return S_ISREG(st.st_mode) && st.st_nlink == 1 && recordSize_ != 0 &&
+         st.st_size % static_cast<int64_t>(recordSize_) == 0;
+}
+
 void RecordFile::Read(int64_t index, std::span<uint8_t> record) {
   if (fd_ < 0) RunTimeError(FileNotOpen, path_);
   if (index < 0 || record.size() != recordSize_) RunTimeError(DiskReadError, path_);

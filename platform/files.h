@@ -103,6 +103,9 @@ class RecordFile {
   bool SetMode(unsigned mode);        // false when the bits cannot be changed
 
   int64_t Count() const;  // whole records only
+  // A regular file of whole records that no other name shares (no hard
+  // link), so writing it in place changes nothing else.
+  bool IsSoleWholeFile() const;
   void Read(int64_t index, std::span<uint8_t> record);          // size must be RecordSize()
   void Write(int64_t index, std::span<const uint8_t> record);   // index <= Count()
   void Append(std::span<const uint8_t> record);                 // after the last whole record

@@ -163,7 +163,9 @@ bool BookSale(dos::RecordFile& book) {
     RefuseSale("Schreibfehler " + std::to_string(e.code), Unwritable::Journal);
     return false;
   }
-  ApplyPlan(book, plan);
+  // The bookings and the entry are on disk: reading and flushing them again
+  // would only cost another flush of the cash book.
+  ApplyFollowUps(plan);
   book.Close();
   return true;
 }

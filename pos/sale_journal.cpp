@@ -333,13 +333,21 @@ void JournalPlan(const SalePlan& plan) {
 }
 
 Completion ApplyPlan(dos::RecordFile& cashBook, const SalePlan& plan) {
-  Completion done;
+  bool journaled = false;
   if (plan.fiscal.sizeBefore >= 0) {
-    done.journal = journal::WritePlannedRest(plan.fiscal);
+    journaled = journal::WritePlannedRest(plan.fiscal);
     if (journal::StateOf(plan.fiscal) == journal::PlannedState::Foreign)
       LogEvent("001", "FEHLER: Nachbuchung nicht moeglich:FISKAL.JNL", std::to_string(plan.fiscal.sizeBefore));
   }
-  done.bookings = AppendBookings(cashBook, plan.bookings);
+  const int bookings = AppendBookings(cashBook, plan.bookings);
+  Completion done = ApplyFollowUps(plan);
+  done.journal = journaled;
+  done.bookings = bookings;
+  return done;
+}
+
+Completion ApplyFollowUps(const SalePlan& plan) {
+  Completion done;
   for (const BookingFileAppend& f : plan.bookingFiles) done.bookingFiles += ApplyBookingFile(f) ? 1 : 0;
   if (!plan.customer.empty()) done.customer = ApplyRecordChanges(CustomerFile(), plan.customer, "KUNDEN.SDB");
   if (!plan.turnover.empty() && OpenTurnoverFile()) {

@@ -80,6 +80,9 @@ void JournalPlan(const SalePlan& plan);
 // bookings, the booking files, the customer's and the user's figures. Each part is written exactly
 // once however often this runs.
 Completion ApplyPlan(dos::RecordFile& cashBook, const SalePlan& plan);
+// The same after the bookings and the journal entry, written and flushed by
+// this process: the booking files, the customer's and the user's figures.
+Completion ApplyFollowUps(const SalePlan& plan);
 // The receipt was printed, or printing was refused.
 void JournalPrinted();
 

@@ -1,6 +1,7 @@
 // The report generator: the cash book copied to "Cbase.rpt" and turned into
 // the monthly, per-employee, daily and working-time reports of the store.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -61,29 +62,62 @@ class Document {
   std::vector<uint8_t> bytes_;
 };
 
-// Copies the cash book into "Cbase.rpt" block by block and hands every
-// booking to `each` in file order. The report works on exactly these bytes;
-// a copy that cannot be created only leaves the work file out.
-// `ahead` sees each booking a few bookings before `each` does, so that the
-// memory `each` will need can be fetched meanwhile.
-template <class Each, class Ahead>
-void CopyAndScan(dos::RecordFile& cash, Each each, Ahead ahead) {
-  constexpr size_t kAhead = 8 * CashBookRecord::kSize;
-  dos::RecordFile copy;
-  const bool copying = copy.CreateNew(files::kCashBookReport, CashBookRecord::kSize, 0644);
-  ForEachBlock(cash, 0, cash.Count(), [&](int64_t, Bytes block) {
-    if (copying) copy.AppendBlock(block);
-    for (size_t at = 0; at < std::min(kAhead, block.size()); at += CashBookRecord::kSize)
-      ahead(BookingBytes{block.data() + at});
-    for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
-      if (at + kAhead < block.size()) ahead(BookingBytes{block.data() + at + kAhead});
-      each(BookingBytes{block.data() + at});
+// The work file "Cbase.rpt", a copy of the cash book. One left by an
+// earlier run is kept as far as it still holds the cash book's bytes, so a
+// report made again, or after a few more sales, mostly reads it; from the
+// first difference on it is written again. Only a regular file of its own
+// (no link, no second name) is written in place; anything else is replaced
+// by a new file. A copy that cannot be created only leaves the work file out.
+class WorkCopy {
+ public:
+  explicit WorkCopy(int64_t cashCount) {
+    if (dos::FileExists(files::kCashBookReport) && file_.Open(files::kCashBookReport, CashBookRecord::kSize) &&
+        file_.IsSoleWholeFile() && file_.Mode() == kMode && file_.Count() <= cashCount) {
+      kept_ = file_.Count();
+      return;
     }
+    if (file_.IsOpen()) file_.Close();
+    file_.CreateNew(files::kCashBookReport, CashBookRecord::kSize, kMode);
+  }
+  // The cash book's records from index `first` on.
+  void Add(int64_t first, Bytes block) {
+    if (!file_.IsOpen()) return;
+    if (first < kept_) {
+      const int64_t count = std::min<int64_t>(kept_ - first, static_cast<int64_t>(block.size() / CashBookRecord::kSize));
+      file_.ReadBlock(first, count, old_);
+      if (std::memcmp(old_.data(), block.data(), old_.size()) != 0) {
+        kept_ = first;  // written again from this block on
+        file_.CutTo(first);
+      } else {
+        block = block.subspan(old_.size());
+      }
+    }
+    if (!block.empty()) file_.AppendBlock(block);
+  }
+  // A failing close is a run-time error, as for every written file.
+  void Close() {
+    if (file_.IsOpen()) file_.Close();
+  }
+
+ private:
+  static constexpr unsigned kMode = 0644;
+  dos::RecordFile file_;
+  int64_t kept_ = 0;  // records of the old work file, compared as the scan reaches them
+  std::vector<uint8_t> old_;
+};
+
+// Copies the cash book into "Cbase.rpt" block by block and hands every block
+// of bookings to `visit` in file order. The report works on exactly these bytes.
+template <class Visit> void CopyAndScan(dos::RecordFile& cash, Visit visit) {
+  WorkCopy copy(cash.Count());
+  ForEachBlock(cash, 0, cash.Count(), [&](int64_t first, Bytes block) {
+    copy.Add(first, block);
+    visit(block);
   });
-  if (copying) copy.Close();
+  copy.Close();
 }
-template <class Each> void CopyAndScan(dos::RecordFile& cash, Each each) {
-  CopyAndScan(cash, each, [](const BookingBytes&) {});
+void CopyOnly(dos::RecordFile& cash) {
+  CopyAndScan(cash, [](Bytes) {});
 }
 
 bool InMonth(std::string_view date, std::string_view month) { return TextPart(date, 3, 7) == month; }
@@ -104,28 +138,29 @@ std::string ReportMonth(dos::RecordFile& cash) {
 // The products of kinds 1 and 2 in the order of each text's first booking.
 // A booking that joins an earlier product counts as emptied, as the grouping
 // over the copy empties its text: it starts nothing and joins nothing after.
-// The products themselves form an open-addressing table, each one's text
-// beside its sums in one cache line, so a booking touches one line of it.
+// The products lie densely in that order, each one's text beside its sums in
+// one cache line; a small open-addressing index of 8 bytes a slot (the
+// hash's upper half and the product's number) finds them, so a booking
+// touches one line of the index and one of the products.
 class Grouping {
  public:
   enum Outcome { Started, Joined, Skipped };
-  Outcome Add(const BookingBytes& b) {
+  // `hash` is HashText of the booking's text.
+  Outcome Add(const BookingBytes& b, uint64_t hash) {
     const std::string_view text = b.Text();
     if (text.empty()) return Skipped;
-    if ((order_.size() + 1) * 2 > slots_.size()) Grow();
-    const uint64_t hash = HashText(text);
-    for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      Product& p = slots_[i];
-      if (p.length == 0) {
-        p.hash = hash;
-        p.length = static_cast<uint8_t>(text.size());
-        std::memcpy(p.text, text.data(), text.size());
-        p.gross = b.Amount();
-        p.quantity = b.Quantity();
-        p.vatRate = b.VatRate();
-        order_.push_back(static_cast<uint32_t>(i));
+    if ((products_.size() + 1) * 2 > index_.size()) Grow();
+    const uint64_t tag = hash & kTagBits;
+    for (size_t i = hash & (index_.size() - 1);; i = (i + 1) & (index_.size() - 1)) {
+      const uint64_t entry = index_[i];
+      if (entry == 0) {
+        products_.push_back(Product{hash, b.Amount(), b.Quantity(), b.VatRate(), static_cast<uint8_t>(text.size()), {}});
+        std::memcpy(products_.back().text, text.data(), text.size());
+        index_[i] = tag | products_.size();  // numbered from 1: 0 is a free slot
         return Started;
       }
+      if ((entry & kTagBits) != tag) continue;
+      Product& p = products_[(entry & ~kTagBits) - 1];
       if (p.hash == hash && p.Text() == text) {
         p.gross += b.Amount();
         p.quantity += b.Quantity();
@@ -133,18 +168,30 @@ class Grouping {
       }
     }
   }
-  // Asks for the slot a booking's text starts at, ahead of its Add.
-  void Prefetch(const BookingBytes& b) const {
-    const std::string_view text = b.Text();
-    if (!slots_.empty() && !text.empty()) __builtin_prefetch(&slots_[HashText(text) & (slots_.size() - 1)]);
+  // Asks for the index slot of that hash, ahead of its Add. Not behind a
+  // condition: the compiler drops a prefetch that is.
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&index_[hash & (index_.size() - 1)]); }
+  // Asks for the product the slot of that hash names (once the slot is in
+  // cache), ahead of its Add; a free slot or another tag names the first.
+  void PrefetchProduct(uint64_t hash) const {
+    const uint64_t entry = index_[hash & (index_.size() - 1)];
+    const uint64_t number = (entry & kTagBits) == (hash & kTagBits) ? entry & ~kTagBits : 1;
+    __builtin_prefetch(products_.data() + std::min<uint64_t>(number - 1, products_.size()));
+  }
+  static uint64_t HashText(std::string_view text) {
+    uint64_t words[4] = {};
+    std::memcpy(words, text.data(), std::min<size_t>(text.size(), sizeof words));
+    uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
+    for (const uint64_t w : words) {
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    return h;
   }
   // Product lines, then the underscore, "SUMMEN" and blank lines.
   ReportTotals Write(const std::string& currency, Document& doc) const {
     ReportTotals totals;
-    constexpr size_t kAhead = 8;  // products lie scattered over the table
-    for (size_t k = 0; k < order_.size(); ++k) {
-      if (k + kAhead < order_.size()) __builtin_prefetch(&slots_[order_[k + kAhead]]);
-      const Product& p = slots_[order_[k]];
+    for (const Product& p : products_) {
       const double net = AddToTotals(totals, p.gross, p.vatRate);
       doc.Add(std::string(p.Text()) + "  " + ReportQuantityText(static_cast<int32_t>(p.quantity)) + "x         " +
               ReportAmountText(net, currency) + "  " + ReportAmountText(p.gross, currency));
@@ -156,44 +203,65 @@ class Grouping {
   }
 
  private:
-  // A booking's text is at most 30 bytes (its field's size); length 0 marks
-  // a free slot, as empty texts are never grouped.
-  struct alignas(64) Product {
-    uint64_t hash = 0;
-    double gross = 0;
-    int64_t quantity = 0;
-    int16_t vatRate = 0;
-    uint8_t length = 0;
-    char text[30] = {};
+  static constexpr uint64_t kTagBits = 0xFFFFFFFF00000000ull;
+  // A booking's text is at most 30 bytes (its field's size): 64 bytes in all.
+  struct Product {
+    uint64_t hash;
+    double gross;
+    int64_t quantity;
+    int16_t vatRate;
+    uint8_t length;
+    char text[30];
     std::string_view Text() const { return {text, length}; }
   };
-  static uint64_t HashText(std::string_view text) {
-    uint64_t words[4] = {};
-    std::memcpy(words, text.data(), std::min<size_t>(text.size(), sizeof words));
-    uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
-    for (const uint64_t w : words) {
-      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-      h ^= h >> 32;
-    }
-    return h;
-  }
-  // Twice the slots; the products keep their order of first booking.
+  static_assert(sizeof(Product) == 64);
+  // Twice the slots, filled again from the products.
   void Grow() {
-    platform::LargeVector<Product> old(slots_.empty() ? 64 : slots_.size() * 2);
-    old.swap(slots_);
-    std::vector<uint32_t> order;
-    order.reserve(order_.size());
-    for (const uint32_t from : order_) {
-      size_t i = old[from].hash & (slots_.size() - 1);
-      while (slots_[i].length != 0) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = old[from];
-      order.push_back(static_cast<uint32_t>(i));
+    platform::LargeVector<uint64_t> index(index_.size() * 2, 0);
+    for (size_t n = 0; n < products_.size(); ++n) {
+      size_t i = products_[n].hash & (index.size() - 1);
+      while (index[i] != 0) i = (i + 1) & (index.size() - 1);
+      index[i] = (products_[n].hash & kTagBits) | (n + 1);
     }
-    order_.swap(order);
+    index_.swap(index);
   }
-  platform::LargeVector<Product> slots_;  // huge pages: few TLB misses on a large table
-  std::vector<uint32_t> order_;
+  // Huge pages: few TLB misses on large tables. Never empty, for Prefetch.
+  platform::LargeVector<uint64_t> index_ = platform::LargeVector<uint64_t>(64, 0);
+  platform::LargeVector<Product> products_;
 };
+
+// Hands the bookings of `block` that `pick` gives a key (-1: none) to
+// `add(booking, hash, key)` in file order, a batch at a time: the index
+// slots of the whole batch (in `head(key)`) are asked for first, then the
+// products they name, so that their fetches from memory overlap instead of
+// stalling one booking each.
+template <class Pick, class Head, class Add> void GroupBlock(Bytes block, Pick pick, Head head, Add add) {
+  struct Pending {
+    BookingBytes booking;
+    uint64_t hash;
+    int key;
+  };
+  constexpr size_t kBatch = 32;
+  std::array<Pending, kBatch> batch;
+  size_t n = 0;
+  const auto drain = [&] {
+    for (size_t i = 0; i < n; ++i) head(batch[i].key).PrefetchProduct(batch[i].hash);
+    for (size_t i = 0; i < n; ++i) add(batch[i].booking, batch[i].hash, batch[i].key);
+    n = 0;
+  };
+  for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
+    const BookingBytes b{block.data() + at};
+    const std::string_view text = b.Text();
+    if (text.empty()) continue;  // never grouped
+    const int key = pick(b);
+    if (key < 0) continue;
+    const uint64_t hash = Grouping::HashText(text);
+    head(key).Prefetch(hash);
+    batch[n++] = {b, hash, key};
+    if (n == kBatch) drain();
+  }
+  drain();
+}
 
 void VatLine(const ReportTotals& totals, const std::string& currency, Document& doc) {
   doc.Add("Mehrwertsteuer:  7%=" + ReportAmountText(totals.vat7, currency) +
@@ -204,11 +272,12 @@ void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const s
   Document doc;
   for (const std::string& title : {kMonthTitle + month, std::string(" "), kProductHeader}) doc.Add(title);
   Grouping products;
-  CopyAndScan(
-      cash, [&](const BookingBytes& b) {
-        if (InMonth(b.Date(), month)) products.Add(b);
-      },
-      [&](const BookingBytes& b) { products.Prefetch(b); });
+  CopyAndScan(cash, [&](Bytes block) {
+    GroupBlock(
+        block, [&](const BookingBytes& b) { return InMonth(b.Date(), month) ? 0 : -1; },
+        [&](int) -> Grouping& { return products; },
+        [&](const BookingBytes& b, uint64_t hash, int) { products.Add(b, hash); });
+  });
   VatLine(products.Write(currency, doc), currency, doc);
 }
 
@@ -219,13 +288,16 @@ void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::
   ReportTotals totals;
   const std::string gap(16, ' ');
   std::string line;  // one buffer for every line
-  CopyAndScan(cash, [&](const BookingBytes& b) {
-    if (b.Date() != day) return;
-    const double amount = b.Amount();
-    const double net = AddToTotals(totals, amount, b.VatRate());
-    line.assign(b.Text()).append(gap).append(ReportAmountText(net, currency)).append("  ");
-    line.append(ReportAmountText(amount, currency));
-    doc.Add(line);
+  CopyAndScan(cash, [&](Bytes block) {
+    for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
+      const BookingBytes b{block.data() + at};
+      if (b.Date() != day) continue;
+      const double amount = b.Amount();
+      const double net = AddToTotals(totals, amount, b.VatRate());
+      line.assign(b.Text()).append(gap).append(ReportAmountText(net, currency)).append("  ");
+      line.append(ReportAmountText(amount, currency));
+      doc.Add(line);
+    }
   });
   doc.Add(kUnderscores);
   doc.Add(kSumsLead + ReportAmountText(totals.net, currency) + "  " + ReportAmountText(totals.gross, currency));
@@ -261,32 +333,36 @@ void EmployeeReportLines(dos::RecordFile& cash, const std::string& month, const 
   doc.Add(" ");
   std::vector<UserRecord> users;
   if (!ReadUsers(users)) {
-    CopyAndScan(cash, [](const BookingBytes&) {});
+    CopyOnly(cash);
     return;
   }
   // Users whose upper-cased names are equal share their bookings: each later
   // one sees only the bookings the earlier ones did not count.
   std::vector<std::string> signs;
   signs.reserve(users.size());
-  std::unordered_map<std::string_view, std::vector<size_t>> bySign;
+  std::unordered_map<std::string_view, int> bySign;
+  std::vector<std::vector<size_t>> sharing;  // per sign, its users in list order
   for (size_t u = 0; u < users.size(); ++u) {
     signs.push_back(UpperText(users[u].name));
-    bySign[signs.back()].push_back(u);
+    const auto [it, added] = bySign.try_emplace(signs.back(), static_cast<int>(sharing.size()));
+    if (added) sharing.emplace_back();
+    sharing[static_cast<size_t>(it->second)].push_back(u);
   }
   std::vector<Grouping> groupings(users.size());
-  CopyAndScan(
-      cash,
-      [&](const BookingBytes& b) {
-        if (!InMonth(b.Date(), month)) return;
-        const auto it = bySign.find(b.Sign());
-        if (it == bySign.end()) return;
-        for (const size_t u : it->second)
-          if (groupings[u].Add(b) != Grouping::Started) break;
-      },
-      [&](const BookingBytes& b) {
-        const auto it = bySign.find(b.Sign());
-        if (it != bySign.end()) groupings[it->second.front()].Prefetch(b);
-      });
+  CopyAndScan(cash, [&](Bytes block) {
+    GroupBlock(
+        block,
+        [&](const BookingBytes& b) {
+          if (!InMonth(b.Date(), month)) return -1;
+          const auto it = bySign.find(b.Sign());
+          return it == bySign.end() ? -1 : it->second;
+        },
+        [&](int key) -> Grouping& { return groupings[sharing[static_cast<size_t>(key)].front()]; },
+        [&](const BookingBytes& b, uint64_t hash, int key) {
+          for (const size_t u : sharing[static_cast<size_t>(key)])
+            if (groupings[u].Add(b, hash) != Grouping::Started) break;
+        });
+  });
   for (size_t u = 0; u < users.size(); ++u) {
     doc.Add(UserLine(users[u]));
     doc.Add(kProductHeader);
@@ -295,7 +371,7 @@ void EmployeeReportLines(dos::RecordFile& cash, const std::string& month, const 
 }
 
 void WorkingTimeReportLines(dos::RecordFile& cash, const std::string& month) {
-  CopyAndScan(cash, [](const BookingBytes&) {});
+  CopyOnly(cash);
   Document doc;
   doc.Add("VerkReport" + std::string(15, ' ') + "MONATSREPORT " + month + " (Arbeitszeit/Mitarbeiter)");
   doc.Add("  ");
@@ -327,7 +403,7 @@ bool MakeReport(int kind) {
     case EmployeeReport: EmployeeReportLines(cash, period, currency); break;
     case DailyReport: DailyReportLines(cash, period, currency); break;
     case WorkingTimeReport: WorkingTimeReportLines(cash, period); break;
-    default: CopyAndScan(cash, [](const BookingBytes&) {}); break;
+    default: CopyOnly(cash); break;
   }
   cash.Close();
   return true;

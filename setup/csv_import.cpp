@@ -6,6 +6,7 @@
 #include "common/filenames.h"
 #include "setup/csv_import.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <optional>
@@ -126,15 +127,18 @@ void UserFromFields(const std::vector<std::string>& f, UserRecord& r) {
 size_t TextToCodePage437(std::vector<std::string>& lines) {
   constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
   if (!lines.empty() && lines[0].starts_with(kByteOrderMark)) lines[0].erase(0, kByteOrderMark.size());
-  std::vector<std::string> converted;
-  converted.reserve(lines.size());
+  // Plain ASCII is the same in both, so only the other lines are converted;
+  // none is changed unless all of them are UTF-8.
+  std::vector<std::pair<size_t, std::string>> converted;
   size_t replaced = 0;
-  for (const std::string& line : lines) {
-    std::optional<std::string> text = platform::cp437::FromUtf8(line, kMissingCharacter, replaced);
+  for (size_t n = 0; n < lines.size(); ++n) {
+    if (std::all_of(lines[n].begin(), lines[n].end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      continue;
+    std::optional<std::string> text = platform::cp437::FromUtf8(lines[n], kMissingCharacter, replaced);
     if (!text) return 0;  // not UTF-8: code page 437 as it stands
-    converted.push_back(std::move(*text));
+    converted.emplace_back(n, std::move(*text));
   }
-  lines = std::move(converted);
+  for (auto& [n, text] : converted) lines[n] = std::move(text);
   return replaced;
 }
 
@@ -168,7 +172,7 @@ ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
   if (!text.OpenRead(files.text)) return ImportResult::TextMissing;
   if (progress.reading) progress.reading();
   std::vector<std::string> lines;
-  for (std::string line; text.ReadLine(line, kCsvLineMax);) lines.push_back(line);
+  for (std::string line; text.ReadLine(line, kCsvLineMax);) lines.push_back(std::move(line));
   text.Close();
   const size_t replaced = TextToCodePage437(lines);
   if (progress.replaced) progress.replaced(replaced);

@@ -37,6 +37,74 @@ TEST_F(GeneratorTest, MonthlyReportGroupsProductsAndSumsVat) {
   EXPECT_EQ(Slurp(dos::ExistingPath(files::kCashBookReport)), Slurp("CBASE2.SDB"));
 }
 
+// A work file left by an earlier run, in every state it may be found in:
+// afterwards it is a file of its own holding exactly the cash book, whatever
+// shares its name or bytes is untouched, and the report is the same.
+TEST_F(GeneratorTest, WorkFileOfAnEarlierRunEndsAsTheCashBook) {
+  std::vector<CashBookRecord> bookings;
+  for (int i = 0; i < 20000; ++i)  // more than one block of the scan
+    bookings.push_back(Booking(Name30("Artikel " + std::to_string(i % 97)), (i % 300) / 10.0, 1 + i % 3, i % 2 ? 7 : 16));
+  WriteRecords<CashBookRecord>("CBASE2.SDB", bookings);
+  const std::string cash = Slurp("CBASE2.SDB");
+  ASSERT_TRUE(MakeReport(MonthlyReport));
+  const std::string report = StoreText();
+  constexpr size_t kSize = CashBookRecord::kSize;
+  const auto changedAt = [&](size_t record) {
+    std::string bytes = cash;
+    bytes[record * kSize + kSize - 1] ^= 1;
+    return bytes;
+  };
+  const std::string other = cash.substr(0, 15000 * kSize);  // what a second name holds
+  struct Case {
+    const char* what;
+    std::string bytes;  // the old work file
+    enum { Own, HardLink, SymLink, Private } kind;
+    bool inPlace;  // the old file is kept and brought up to date
+  };
+  const Case cases[] = {
+      {"none", "", Case::Own, false},
+      {"the same", cash, Case::Own, true},
+      {"a shorter one, ending in the second block", cash.substr(0, 12000 * kSize), Case::Own, true},
+      {"changed in the second block", changedAt(15000), Case::Own, true},
+      {"changed in the first record", changedAt(0), Case::Own, true},
+      {"longer than the cash book", cash + cash.substr(0, 5 * kSize), Case::Own, false},
+      {"with a broken tail", cash.substr(0, 100 * kSize + 7), Case::Own, false},
+      {"a second name of another file", other, Case::HardLink, false},
+      {"a link to another file", other, Case::SymLink, false},
+      {"private", cash.substr(0, 100 * kSize), Case::Private, false},
+  };
+  const std::string work = std::string(files::kCashBookReport);
+  for (const Case& c : cases) {
+    std::filesystem::remove(work);
+    std::filesystem::remove("OTHER.SDB");
+    if (c.kind == Case::HardLink || c.kind == Case::SymLink) {
+      Spit("OTHER.SDB", c.bytes);
+      if (c.kind == Case::HardLink) std::filesystem::create_hard_link("OTHER.SDB", work);
+      else std::filesystem::create_symlink("OTHER.SDB", work);
+    } else if (std::string_view(c.what) != "none") {
+      Spit(work, c.bytes);
+      std::filesystem::permissions(work, c.kind == Case::Private ? std::filesystem::perms::owner_read |
+                                                                       std::filesystem::perms::owner_write
+                                                                 : std::filesystem::perms(0644));
+    }
+    std::ifstream old(work, std::ios::binary);  // reads what stands in the old file afterwards
+    ASSERT_TRUE(MakeReport(MonthlyReport)) << c.what;
+    EXPECT_EQ(StoreText(), report) << c.what;
+    if (old) {
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), c.inPlace ? cash : c.bytes) << c.what;
+    }
+    const std::string path = dos::ExistingPath(files::kCashBookReport);
+    EXPECT_EQ(Slurp(path), cash) << c.what;
+    const auto status = std::filesystem::symlink_status(path);
+    EXPECT_TRUE(std::filesystem::is_regular_file(status)) << c.what;
+    EXPECT_EQ(status.permissions() & std::filesystem::perms::all, std::filesystem::perms(0644)) << c.what;
+    EXPECT_EQ(std::filesystem::hard_link_count(path), 1u) << c.what;
+    if (c.kind == Case::HardLink || c.kind == Case::SymLink) {
+      EXPECT_EQ(Slurp("OTHER.SDB"), other) << c.what;
+    }
+  }
+}
+
 TEST_F(GeneratorTest, EmployeeReportListsEveryUserAlsoWithoutBookings) {
   WriteRecords<CashBookRecord>(
       "CBASE2.SDB",

@@ -36,6 +36,11 @@ TEST(Utf8Import, ArticlesFromEveryKindOfFile) {
        {"K\x84se", "M\x81sli ?Bio?"}, 2},
       {"code page 437 stays", "1;K\x84se;7;1;\r\n2;M\x81sli;7;2;\r\n", {"K\x84se", "M\x81sli"}, 0},
       {"mark only before plain ASCII", "\xef\xbb\xbf" "1;Seife;7;1;\r\n", {"Seife"}, 0},
+      {"plain ASCII lines before UTF-8", "1;Seife;7;1;\r\n2;K\xc3\xa4se;7;1;\r\n", {"Seife", "K\x84se"}, 0},
+      {"plain ASCII lines around code page 437", "1;Seife;7;1;\r\n2;K\x84se;7;1;\r\n3;Tee;7;1;\r\n",
+       {"Seife", "K\x84se", "Tee"}, 0},
+      {"UTF-8 before a code page 437 line: all stay", "1;K\xc3\xa4se;7;1;\r\n2;M\x81sli;7;2;\r\n",
+       {"K\xc3\xa4se", "M\x81sli"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
