@@ -9,6 +9,7 @@
 #include "common/filenames.h"
 #include "common/records.h"
 #include "fuzz/fuzz_shop.h"
+#include "journal/entry.h"
 #include "platform/files.h"
 #include "setup/csv_import.h"
 
@@ -45,13 +46,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const Import& import = kImports[data[0] % 4];
+  // Each import adds a journal entry; over millions of inputs the journal
+  // would grow without end in the memory-backed scratch shop.
+  dos::DeleteFile(verkado::journal::kJournalFile);
   fuzzshop::PutFile(import.text, std::span<const uint8_t>(data + 1, size - 1));
   const int64_t before = dos::FileSize(import.target);
   int64_t written = -1;
   const ImportResult result = import.run({}, &written);
   if (result == ImportResult::NothingToImport) {
     const int64_t after = dos::FileSize(import.target);
-    fuzzshop::Require(after == before, "an import with nothing to import changed the record file");
+    // The user import makes a missing user list first, empty, so that the new
+    // one is private from its creation on; anything else stays as it was.
+    const bool madeEmpty = before < 0 && after == 0 && import.target == files::kUsers;
+    fuzzshop::Require(after == before || madeEmpty, "an import with nothing to import changed the record file");
     return 0;
   }
   fuzzshop::Require(result == ImportResult::Done, "an import did not finish");

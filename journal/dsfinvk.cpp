@@ -46,9 +46,10 @@ const std::vector<Column>& Key() {
   return key;
 }
 
-std::vector<Table> Tables() {
-  const Column bon{"BON_ID", 'A', 40};
-  return {
+// Built once: every export (and the fuzzer, thousands a second) reads it.
+const std::vector<Table>& Tables() {
+  static const Column bon{"BON_ID", 'A', 40};
+  static const std::vector<Table> tables{
       {"transactions.csv", "Bonkopf",
        {bon, {"BON_NR", 'N', -1}, {"BON_TYP", 'A', 30}, {"BON_NAME", 'A', 60}, {"TERMINAL_ID", 'A', 50},
         {"BON_STORNO", 'A', 1}, {"BON_START", 'A', 30}, {"BON_ENDE", 'A', 30}, {"BEDIENER_ID", 'A', 50},
@@ -99,6 +100,7 @@ std::vector<Table> Tables() {
       {"payment.csv", "Z_Zahlart", {{"ZAHLART_TYP", 'A', 25}, {"ZAHLART_NAME", 'A', 60}, {"Z_ZAHLART_BETRAG", 'N', 2}}},
       {"cash_per_currency.csv", "Z_Waehrungen", {{"ZAHLART_WAEH", 'A', 3}, {"ZAHLART_BETRAG_WAEH", 'N', 2}}},
   };
+  return tables;
 }
 
 // ---- Values, appended to the row being written ----
@@ -160,6 +162,21 @@ std::string CsvLine(const std::vector<std::string>& fields) {
     PutText(line, fields[i]);
   }
   return line + "\r\n";
+}
+
+// Each table's file and its header line, built once like the tables.
+const std::vector<std::pair<std::string, std::string>>& Headers() {
+  static const std::vector<std::pair<std::string, std::string>> headers = [] {
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const Table& t : Tables()) {
+      std::vector<std::string> header;
+      for (const Column& c : Key()) header.push_back(c.name);
+      for (const Column& c : t.columns) header.push_back(c.name);
+      all.emplace_back(t.file, CsvLine(header));
+    }
+    return all;
+  }();
+  return headers;
 }
 
 // "+01:00" for an offset of 3600 seconds east of UTC.
@@ -412,12 +429,7 @@ class Writer {
   Writer(const Writer&) = delete;  // it points into its own files
   Writer& operator=(const Writer&) = delete;
   explicit Writer(const ExportSettings& s) : settings_(s) {
-    for (const Table& t : Tables()) {
-      std::vector<std::string> header;
-      for (const Column& c : Key()) header.push_back(c.name);
-      for (const Column& c : t.columns) header.push_back(c.name);
-      files_[t.file] = CsvLine(header);
-    }
+    for (const auto& [file, header] : Headers()) files_[file] = header;
   }
   void Add(const Closing& c) {
     std::string key;
@@ -631,34 +643,43 @@ class Writer {
   std::string* cashPerCurrency_ = &files_["cash_per_currency.csv"];
 };
 
-std::string IndexXml(const std::string& from, const std::string& to) {
-  std::string x = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                  "<!DOCTYPE DataSet SYSTEM \"gdpdu-01-09-2004.dtd\">\r\n<DataSet>\r\n  <Version>1.0</Version>\r\n"
-                  "  <DataSupplier><Name>Verkado</Name><Location>DEU</Location>"
-                  "<Comment>DSFinV-K 2.3, ohne TSE (keine zertifizierte technische Sicherheitseinrichtung)</Comment>"
-                  "</DataSupplier>\r\n  <Media>\r\n    <Name>DSFinV-K " + from + " bis " + to + "</Name>\r\n";
-  for (const Table& t : Tables()) {
-    x += std::string("    <Table>\r\n      <URL>") + t.file + "</URL>\r\n      <Name>" + t.name +
-         "</Name>\r\n      <Description>" + t.file + "</Description>\r\n      <UTF8 />\r\n"
-         "      <DecimalSymbol>,</DecimalSymbol>\r\n      <DigitGroupingSymbol>.</DigitGroupingSymbol>\r\n"
-         "      <Range><From>2</From></Range>\r\n      <VariableLength>\r\n"
-         "        <ColumnDelimiter>;</ColumnDelimiter>\r\n        <RecordDelimiter>&#xD;&#xA;</RecordDelimiter>\r\n"
-         "        <TextEncapsulator>\"</TextEncapsulator>\r\n";
-    std::vector<Column> all = Key();
-    all.insert(all.end(), t.columns.begin(), t.columns.end());
-    for (const Column& c : all) {
-      x += std::string("        <VariableColumn><Name>") + c.name + "</Name><Description>" + c.name + "</Description>";
-      if (c.type == 'A')
-        x += "<AlphaNumeric /><MaxLength>" + std::to_string(c.size) + "</MaxLength>";
-      else if (c.size < 0)
-        x += "<Numeric />";
-      else
-        x += "<Numeric><Accuracy>" + std::to_string(c.size) + "</Accuracy></Numeric>";
-      x += "</VariableColumn>\r\n";
+// The tables' part of index.xml: the same in every export, so built once.
+const std::string& IndexTables() {
+  static const std::string tables = [] {
+    std::string x;
+    for (const Table& t : Tables()) {
+      x += std::string("    <Table>\r\n      <URL>") + t.file + "</URL>\r\n      <Name>" + t.name +
+           "</Name>\r\n      <Description>" + t.file + "</Description>\r\n      <UTF8 />\r\n"
+           "      <DecimalSymbol>,</DecimalSymbol>\r\n      <DigitGroupingSymbol>.</DigitGroupingSymbol>\r\n"
+           "      <Range><From>2</From></Range>\r\n      <VariableLength>\r\n"
+           "        <ColumnDelimiter>;</ColumnDelimiter>\r\n        <RecordDelimiter>&#xD;&#xA;</RecordDelimiter>\r\n"
+           "        <TextEncapsulator>\"</TextEncapsulator>\r\n";
+      std::vector<Column> all = Key();
+      all.insert(all.end(), t.columns.begin(), t.columns.end());
+      for (const Column& c : all) {
+        x += std::string("        <VariableColumn><Name>") + c.name + "</Name><Description>" + c.name + "</Description>";
+        if (c.type == 'A')
+          x += "<AlphaNumeric /><MaxLength>" + std::to_string(c.size) + "</MaxLength>";
+        else if (c.size < 0)
+          x += "<Numeric />";
+        else
+          x += "<Numeric><Accuracy>" + std::to_string(c.size) + "</Accuracy></Numeric>";
+        x += "</VariableColumn>\r\n";
+      }
+      x += "      </VariableLength>\r\n    </Table>\r\n";
     }
-    x += "      </VariableLength>\r\n    </Table>\r\n";
-  }
-  return x + "  </Media>\r\n</DataSet>\r\n";
+    return x;
+  }();
+  return tables;
+}
+
+std::string IndexXml(const std::string& from, const std::string& to) {
+  return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+         "<!DOCTYPE DataSet SYSTEM \"gdpdu-01-09-2004.dtd\">\r\n<DataSet>\r\n  <Version>1.0</Version>\r\n"
+         "  <DataSupplier><Name>Verkado</Name><Location>DEU</Location>"
+         "<Comment>DSFinV-K 2.3, ohne TSE (keine zertifizierte technische Sicherheitseinrichtung)</Comment>"
+         "</DataSupplier>\r\n  <Media>\r\n    <Name>DSFinV-K " +
+         from + " bis " + to + "</Name>\r\n" + IndexTables() + "  </Media>\r\n</DataSet>\r\n";
 }
 
 // The elements index.xml uses, declared by us: the official GDPdU DTD of that
