@@ -41,7 +41,10 @@ reap() {
   local pid status=0
   wait -n -p pid || status=$?
   local name=${names[$pid]}
-  echo "  $name: $((SECONDS - started[$pid])) s$( ((status)) && echo ", FAILED (exit $status)")"
+  local note=""
+  ((status == 124)) && note=", FAILED: still running after $limit s"
+  ((status && status != 124)) && note=", FAILED (exit $status)"
+  echo "  $name: $((SECONDS - started[$pid])) s$note"
   if ((status)); then
     failed+=("$name")
     tail -n 40 "$build/shuffled-$name.log"
