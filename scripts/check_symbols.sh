@@ -10,12 +10,26 @@ while (($#)) && [[ $1 != -- ]]; do lower+=("$1"); shift; done
 ((${#lower[@]})) || { echo "usage: $0 LIB... -- FORBIDDEN..." >&2; exit 2; }
 ((${#@})) || { echo "nothing forbidden for ${lower[*]}"; exit 0; }
 
+# Strong definitions only: inline and template code is defined weakly in
+# every archive that uses it and says nothing about layering. Each library is
+# forbidden to most others, so its list is kept beside it (LIBRARY.symbols)
+# until the library changes; it is written whole or not at all, as checks
+# run side by side.
+defined_symbols() {
+  local list=$1.symbols
+  if [[ ! $list -nt $1 ]]; then
+    local part
+    part=$(mktemp "$list.XXXXXX")
+    nm --defined-only -g "$1" | awk 'NF == 3 && $2 ~ /^[TDBR]$/ {print $3}' | sort -u >"$part"
+    mv -f "$part" "$list"
+  fi
+  cat "$list"
+}
+
 needed=$(nm -u "${lower[@]}" | awk 'NF == 2 && $1 == "U" {print $2}' | sort -u)
 bad=0
 for higher in "$@"; do
-  # Strong definitions only: inline and template code is defined weakly in
-  # every archive that uses it and says nothing about layering.
-  defined=$(nm --defined-only -g "$higher" | awk 'NF == 3 && $2 ~ /^[TDBR]$/ {print $3}' | sort -u)
+  defined=$(defined_symbols "$higher")
   hits=$(comm -12 <(echo "$needed") <(echo "$defined"))
   if [[ -n $hits ]]; then
     bad=1

@@ -76,7 +76,9 @@ TEST_F(FirstOwnerEndToEnd, FromAnEmptyDirectoryToASale) {
             0);
   KillServer();
   const fs::path printer = shop_ / "drucker.txt";
-  RunInShop("VERKADO_LPT1=" + Quoted(printer.string()) + " " + Tool("verkado-shop"), "till-exit");
+  // Setup above ran at the real pace for its 2 s message; the till's pauses
+  // (the logout at the end) need not.
+  RunInShop(ClockEnv() + "VERKADO_LPT1=" + Quoted(printer.string()) + " " + Tool("verkado-shop"), "till-exit");
   ASSERT_TRUE(WaitForScreen("NAME :M\xc3\xbcller", 30));
   Tmux("send-keys Enter");
   ASSERT_TRUE(WaitForScreen("CODE :"));

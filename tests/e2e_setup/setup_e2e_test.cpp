@@ -24,9 +24,7 @@ class SetupEndToEnd : public verkado::testing::TmuxShopTest {
   }
 
   void LoginAndCtrlF10(int downs, const std::string& code) {
-    // At the real pace: "Unbekannter Benutzer" stands 2 s, and a faster clock
-    // left too little of that for the screen polls on a loaded machine.
-    StartTill("", 1);
+    StartTill();
     ASSERT_TRUE(WaitForScreen("MODUS:Kasse"));  // the demo shop keeps stock
     Tmux("send-keys Enter");
     ASSERT_TRUE(WaitForScreen("NAME :Meier"));
@@ -54,7 +52,9 @@ TEST_F(SetupEndToEnd, MastersCtrlF10GoesStraightToTheMenuAndBack) {
   const std::string log = Log();
   const size_t handedOver = log.find(";MEIER;000;Setup aufgerufen;;");
   ASSERT_NE(handedOver, std::string::npos) << log;
-  EXPECT_NE(log.find("Programmstart", handedOver), std::string::npos) << log;
+  const size_t again = log.find("Programmstart", handedOver);
+  ASSERT_NE(again, std::string::npos) << log;
+  EXPECT_NE(log.find(";100;Benutzer ohne Anmeldung;;", again), std::string::npos) << log;
 }
 
 TEST_F(SetupEndToEnd, ACashiersCtrlF10MeetsTheIdentification) {

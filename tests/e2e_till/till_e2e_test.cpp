@@ -77,10 +77,7 @@ TEST_F(TillEndToEnd, CtrlF10RunsSetupWhereThereIsOneAndThenTheTillAgain) {
     std::getline(ran, args);
     EXPECT_EQ(args, c.withSetup ? "/master" : "");
     Tmux("send-keys Enter");
-    ASSERT_TRUE(WaitForScreen("NAME :Meier"));
-    Tmux("send-keys Escape");
-    ASSERT_TRUE(WaitForScreen("Unbekannter Benutzer"));
-    ASSERT_TRUE(WaitUntilGone("Unbekannter Benutzer", 5));
+    ASSERT_NO_FATAL_FAILURE(LeaveTheUserList());
     Tmux("send-keys F10");
     ASSERT_TRUE(WaitForScreen("till-exit=0", 20));
     KillServer();
@@ -88,6 +85,8 @@ TEST_F(TillEndToEnd, CtrlF10RunsSetupWhereThereIsOneAndThenTheTillAgain) {
     const size_t setupCalled = log.rfind(";MEIER;000;Setup aufgerufen;;");
     ASSERT_NE(setupCalled, std::string::npos) << log;
     EXPECT_NE(log.find("Programmstart", setupCalled), std::string::npos) << log;
+    // The Esc in the user list, whose message the screen polls need not catch.
+    EXPECT_NE(log.find(";100;Benutzer ohne Anmeldung;;", setupCalled), std::string::npos) << log;
   }
 }
 

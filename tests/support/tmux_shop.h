@@ -103,17 +103,40 @@ class TmuxTest : public ::testing::Test {
                          "\"" + text + "\" stays on the screen", seconds);
   }
 
+  // Esc in the demo till's user list, then the main screen without a user.
+  // Waits for the state after "Unbekannter Benutzer" rather than for the
+  // message itself: at a faster clock it may stand too briefly for a poll on
+  // a loaded machine. Once the list is gone the Esc has been read, so the
+  // next key cannot run into its escape sequence.
+  void LeaveTheUserList() {
+    ASSERT_TRUE(WaitForScreen("NAME :Meier"));
+    Tmux("send-keys Escape");
+    ASSERT_TRUE(WaitForScreen(
+        [](const std::string& s) {
+          return s.find("NAME :Meier") == std::string::npos &&
+                 s.find("Unbekannter Benutzer") == std::string::npos;
+        },
+        "the user list or its message stays"));
+  }
+
   // The demo till after setup: the mode choice, the user list, Esc, F10, its end.
   void EndTheTillAgain() {
     ASSERT_TRUE(WaitForScreen("MODUS:Kasse", 30));
     Tmux("send-keys Enter");
-    ASSERT_TRUE(WaitForScreen("NAME :Meier"));
-    Tmux("send-keys Escape");
-    ASSERT_TRUE(WaitForScreen("Unbekannter Benutzer"));
-    ASSERT_TRUE(WaitUntilGone("Unbekannter Benutzer", 10));
+    ASSERT_NO_FATAL_FAILURE(LeaveTheUserList());
     Tmux("send-keys F10");
     ASSERT_TRUE(WaitForScreen("till-exit=0", 30));
   }
+
+  // The variables that run the programs' clock `rate` times as fast
+  // (platform/clock.h); every program of the run shares one start of it.
+  static std::string ClockEnv(int rate = kClockRate) {
+    return "VERKADO_TEST_CLOCK_RATE=" + std::to_string(rate) +
+           " VERKADO_TEST_CLOCK_START=" + std::to_string(std::time(nullptr)) + " ";
+  }
+  // Fast enough to spare most of the waiting, slow enough that a message of
+  // 2 s stays half a second for the screen polls to see.
+  static constexpr int kClockRate = 4;
 
   std::filesystem::path build_, config_;
   std::string socket_;  // names this test's files; stays for the whole test
@@ -147,19 +170,13 @@ class TmuxShopTest : public TmuxTest {
   }
 
   // Starts the till through the launcher; `env` adds variables ("NAME=value ").
-  // The programs' clock runs `clockRate` times as fast (platform/clock.h), so
-  // that their pauses do not hold the test up; every program of the run
-  // shares one start of that clock.
+  // The programs' clock runs `clockRate` times as fast, so that their pauses
+  // do not hold the test up.
   void StartTill(const std::string& env = "", int clockRate = kClockRate) {
-    const std::string clock = "VERKADO_TEST_CLOCK_RATE=" + std::to_string(clockRate) +
-                              " VERKADO_TEST_CLOCK_START=" + std::to_string(std::time(nullptr)) + " ";
-    StartSession("env TERM=tmux-256color LANG=C.UTF-8 " + clock + env + Quoted(launcher_.string()) +
-                     " " + Quoted(shop_.string()),
+    StartSession("env TERM=tmux-256color LANG=C.UTF-8 " + ClockEnv(clockRate) + env +
+                     Quoted(launcher_.string()) + " " + Quoted(shop_.string()),
                  "till-exit");
   }
-  // Fast enough to spare most of the waiting, slow enough that a message of
-  // 2 s stays half a second for the screen polls to see.
-  static constexpr int kClockRate = 4;
 
   // The demo shop keeps stock, so the login first offers the working mode.
   ::testing::AssertionResult LogIn(const std::string& code = "1000") {
