@@ -10,15 +10,6 @@ constexpr int kBias = 129;
 constexpr int kMantissaBits = 39;
 }  // namespace
 
-double DecodeReal48(std::span<const uint8_t, 6> b) {
-  if (b[0] == 0) return 0.0;
-  uint64_t mantissa = static_cast<uint64_t>(b[5] & 0x7f) << 32;
-  for (int i = 4; i >= 1; --i) mantissa |= static_cast<uint64_t>(b[i]) << (8 * (i - 1));
-  const double magnitude = std::ldexp(static_cast<double>((uint64_t{1} << kMantissaBits) | mantissa),
-                                      b[0] - kBias - kMantissaBits);
-  return (b[5] & 0x80) != 0 ? -magnitude : magnitude;
-}
-
 Real48Bytes EncodeReal48(double value) {
   Real48Bytes out{};
   if (!std::isfinite(value)) throw std::range_error("amount cannot be stored");

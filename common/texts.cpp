@@ -1,6 +1,7 @@
 // Date, time and amount texts and upper-casing.
 #include "common/texts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -41,8 +42,9 @@ std::string TimeCompact() {
 
 namespace {
 
-// `scaled` (a whole number) / 10^decimals with a point; no "-" for zero.
-std::string ScaledText(double scaled, int decimals, bool negative) {
+// `scaled` (a whole number) / 10^decimals with a point, written at `out`; no
+// "-" for zero. Gives the end.
+char* PutScaled(char* out, double scaled, int decimals, bool negative) {
   auto units = static_cast<uint64_t>(scaled);
   char buf[40];
   char* end = buf + sizeof buf;
@@ -57,12 +59,12 @@ std::string ScaledText(double scaled, int decimals, bool negative) {
     units /= 10;
   } while (units != 0);
   if (negative && scaled != 0) *--p = '-';
-  return std::string(p, end);
+  return std::copy(p, end, out);
 }
 
 }  // namespace
 
-std::string FormatAmount(double x, int decimals) {
+char* PutAmount(char* out, double x, int decimals) {
   // Round half away from zero at the decimals shown. A 6-byte real holds 40
   // significant bits, so 1.005 is stored up to 2^-40 of its size below the
   // half; the nudge covers four times that and no more, so 100.004999999
@@ -78,10 +80,15 @@ std::string FormatAmount(double x, int decimals) {
   const double rounded = std::copysign(scaled / scale, x);
   // Whole cents (or whatever unit) below 2^53 are written from the integer:
   // the same digits printf gives, at a fraction of its cost for long reports.
-  if (scaled < 9e15 && decimals >= 0 && decimals <= 15) return ScaledText(scaled, decimals, x < 0);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded == 0 ? 0.0 : rounded);
-  return buf;
+  if (scaled < 9e15 && decimals >= 0 && decimals <= 15) return PutScaled(out, scaled, decimals, x < 0);
+  char buf[kAmountRoom];
+  const int written = std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded == 0 ? 0.0 : rounded);
+  return std::copy_n(buf, std::clamp(written, 0, static_cast<int>(sizeof buf) - 1), out);
+}
+
+std::string FormatAmount(double x, int decimals) {
+  char buf[kAmountRoom];
+  return std::string(buf, PutAmount(buf, x, decimals));
 }
 
 std::string AmountText(double x) {

@@ -37,10 +37,7 @@ const std::string kMonthTitle = "VerkReport" + std::string(18, ' ') + "MONATSREP
 // in large blocks.
 class Document {
  public:
-  Document() {
-    StartReport();
-    bytes_.reserve(kLinesPerWrite * ReportLineRecord::kSize);
-  }
+  Document() : bytes_(kLinesPerWrite * ReportLineRecord::kSize) { StartReport(); }
   ~Document() {
     Flush();
     EndReport();
@@ -48,18 +45,50 @@ class Document {
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
   void Add(std::string_view line) {
-    const size_t at = bytes_.size();
-    bytes_.resize(at + ReportLineRecord::kSize);
-    EncodeReportLine(line, std::span<uint8_t>(bytes_.data() + at, ReportLineRecord::kSize));
-    if (bytes_.size() == kLinesPerWrite * ReportLineRecord::kSize) Flush();
+    EncodeReportLine(line, std::span<uint8_t>(bytes_.data() + used_, ReportLineRecord::kSize));
+    used_ += ReportLineRecord::kSize;
+    if (used_ == bytes_.size()) Flush();
   }
 
  private:
   void Flush() {
-    AddReportRecords(bytes_);
-    bytes_.clear();
+    AddReportRecords(std::span<const uint8_t>(bytes_.data(), used_));
+    used_ = 0;
   }
   std::vector<uint8_t> bytes_;
+  size_t used_ = 0;
+};
+
+// One line of a long report put together in place, without allocating. The
+// store keeps its first 75 characters: what comes after them is left out.
+class Line {
+ public:
+  Line& Clear() {
+    size_ = 0;
+    return *this;
+  }
+  Line& Text(std::string_view text) {
+    if (size_ < kKept) size_ += text.copy(chars_.data() + size_, std::min(text.size(), chars_.size() - size_));
+    return *this;
+  }
+  Line& Amount(double value, std::string_view currency) {
+    if (currency.size() > kCurrencyRoom) return Text(ReportAmountText(value, currency));
+    if (size_ < kKept) size_ = static_cast<size_t>(PutReportAmount(At(), value, currency) - chars_.data());
+    return *this;
+  }
+  Line& Quantity(int32_t quantity) {
+    if (size_ < kKept) size_ = static_cast<size_t>(PutReportQuantity(At(), quantity) - chars_.data());
+    return *this;
+  }
+  std::string_view View() const { return {chars_.data(), size_}; }
+
+ private:
+  static constexpr size_t kKept = 75;
+  static constexpr size_t kCurrencyRoom = 8;
+  char* At() { return chars_.data() + size_; }
+  // Below kKept, room for an amount (with its currency text) or a quantity.
+  std::array<char, kKept + kAmountRoom + 7 + kCurrencyRoom> chars_;
+  size_t size_ = 0;
 };
 
 // The work file "Cbase.rpt", a copy of the cash book. One left by an
@@ -191,10 +220,11 @@ class Grouping {
   // Product lines, then the underscore, "SUMMEN" and blank lines.
   ReportTotals Write(const std::string& currency, Document& doc) const {
     ReportTotals totals;
+    Line line;
     for (const Product& p : products_) {
       const double net = AddToTotals(totals, p.gross, p.vatRate);
-      doc.Add(std::string(p.Text()) + "  " + ReportQuantityText(static_cast<int32_t>(p.quantity)) + "x         " +
-              ReportAmountText(net, currency) + "  " + ReportAmountText(p.gross, currency));
+      line.Clear().Text(p.Text()).Text("  ").Quantity(static_cast<int32_t>(p.quantity)).Text("x         ");
+      doc.Add(line.Amount(net, currency).Text("  ").Amount(p.gross, currency).View());
     }
     doc.Add(kUnderscores);
     doc.Add(kSumsLead + ReportAmountText(totals.net, currency) + "  " + ReportAmountText(totals.gross, currency));
@@ -287,16 +317,14 @@ void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::
   for (const std::string& title : titles) doc.Add(title);
   ReportTotals totals;
   const std::string gap(16, ' ');
-  std::string line;  // one buffer for every line
+  Line line;
   CopyAndScan(cash, [&](Bytes block) {
     for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
       const BookingBytes b{block.data() + at};
       if (b.Date() != day) continue;
       const double amount = b.Amount();
       const double net = AddToTotals(totals, amount, b.VatRate());
-      line.assign(b.Text()).append(gap).append(ReportAmountText(net, currency)).append("  ");
-      line.append(ReportAmountText(amount, currency));
-      doc.Add(line);
+      doc.Add(line.Clear().Text(b.Text()).Text(gap).Amount(net, currency).Text("  ").Amount(amount, currency).View());
     }
   });
   doc.Add(kUnderscores);
