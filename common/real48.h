@@ -17,8 +17,9 @@ using Real48Bytes = std::array<uint8_t, 6>;
 inline double DecodeReal48(std::span<const uint8_t, 6> bytes) {
   if (bytes[0] == 0) return 0.0;
   static_assert(std::endian::native == std::endian::little, "the record files are little-endian");
-  uint64_t rest = 0;  // mantissa in bits 0..38, sign in bit 39
-  std::memcpy(&rest, bytes.data() + 1, 5);
+  uint32_t low = 0;  // loaded whole, never through a partly stored word
+  std::memcpy(&low, bytes.data() + 1, 4);
+  const uint64_t rest = low | uint64_t{bytes[5]} << 32;  // mantissa in bits 0..38, sign in bit 39
   const uint64_t sign = rest >> 39 << 63;
   const uint64_t exponent = static_cast<uint64_t>(bytes[0] - 129 + 1023) << 52;
   const uint64_t mantissa = (rest & ((uint64_t{1} << 39) - 1)) << (52 - 39);

@@ -207,12 +207,16 @@ class Grouping {
     const uint64_t number = (entry & kTagBits) == (hash & kTagBits) ? entry & ~kTagBits : 1;
     __builtin_prefetch(products_.data() + std::min<uint64_t>(number - 1, products_.size()));
   }
+  // `text` is a booking's: 32 bytes from its start lie in the record, so it
+  // is read in whole words, the bytes after its end masked out.
   static uint64_t HashText(std::string_view text) {
-    uint64_t words[4] = {};
-    std::memcpy(words, text.data(), std::min<size_t>(text.size(), sizeof words));
     uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
-    for (const uint64_t w : words) {
-      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    for (size_t at = 0; at < 32; at += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      const size_t left = text.size() > at ? text.size() - at : 0;
+      if (left < 8) word &= (uint64_t{1} << (8 * left)) - 1;
+      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
       h ^= h >> 32;
     }
     return h;
@@ -245,6 +249,7 @@ class Grouping {
     std::string_view Text() const { return {text, length}; }
   };
   static_assert(sizeof(Product) == 64);
+  static_assert(BookingBytes::kText + 1 + 32 <= CashBookRecord::kSize);
   // Twice the slots, filled again from the products.
   void Grow() {
     platform::LargeVector<uint64_t> index(index_.size() * 2, 0);
@@ -261,23 +266,28 @@ class Grouping {
 };
 
 // Hands the bookings of `block` that `pick` gives a key (-1: none) to
-// `add(booking, hash, key)` in file order, a batch at a time: the index
-// slots of the whole batch (in `head(key)`) are asked for first, then the
-// products they name, so that their fetches from memory overlap instead of
-// stalling one booking each.
+// `add(booking, hash, key)` in file order, as a pipeline: a booking's index
+// slot (in `head(key)`) is asked for as it is read, the product that slot
+// names kProductAhead bookings later and its Add kAddAhead bookings later, so
+// that the fetches from memory of many bookings overlap instead of stalling
+// one booking each.
 template <class Pick, class Head, class Add> void GroupBlock(Bytes block, Pick pick, Head head, Add add) {
   struct Pending {
     BookingBytes booking;
     uint64_t hash;
     int key;
   };
-  constexpr size_t kBatch = 32;
-  std::array<Pending, kBatch> batch;
-  size_t n = 0;
-  const auto drain = [&] {
-    for (size_t i = 0; i < n; ++i) head(batch[i].key).PrefetchProduct(batch[i].hash);
-    for (size_t i = 0; i < n; ++i) add(batch[i].booking, batch[i].hash, batch[i].key);
-    n = 0;
+  constexpr size_t kProductAhead = 12, kAddAhead = 24, kRing = 32;
+  static_assert(kAddAhead < kRing && (kRing & (kRing - 1)) == 0);
+  std::array<Pending, kRing> ring;
+  size_t n = 0;  // bookings taken so far
+  const auto productStep = [&](size_t i) {
+    const Pending& p = ring[i % kRing];
+    head(p.key).PrefetchProduct(p.hash);
+  };
+  const auto addStep = [&](size_t i) {
+    const Pending& p = ring[i % kRing];
+    add(p.booking, p.hash, p.key);
   };
   for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
     const BookingBytes b{block.data() + at};
@@ -287,10 +297,13 @@ template <class Pick, class Head, class Add> void GroupBlock(Bytes block, Pick p
     if (key < 0) continue;
     const uint64_t hash = Grouping::HashText(text);
     head(key).Prefetch(hash);
-    batch[n++] = {b, hash, key};
-    if (n == kBatch) drain();
+    ring[n % kRing] = {b, hash, key};
+    if (n >= kProductAhead) productStep(n - kProductAhead);
+    if (n >= kAddAhead) addStep(n - kAddAhead);
+    ++n;
   }
-  drain();
+  for (size_t i = n > kProductAhead ? n - kProductAhead : 0; i < n; ++i) productStep(i);
+  for (size_t i = n > kAddAhead ? n - kAddAhead : 0; i < n; ++i) addStep(i);
 }
 
 void VatLine(const ReportTotals& totals, const std::string& currency, Document& doc) {
