@@ -2,6 +2,10 @@
 // the monthly, per-employee, daily and working-time reports of the store.
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -136,13 +140,80 @@ class WorkCopy {
 };
 
 // Copies the cash book into "Cbase.rpt" block by block and hands every block
-// of bookings to `visit` in file order. The report works on exactly these bytes.
+// of bookings to `visit` in file order. The report works on exactly these
+// bytes. The work copy is brought up to date on a thread of its own from the
+// same blocks, so that its reads, comparisons and writes overlap the report's
+// work; its first error ends the scan and is raised here.
 template <class Visit> void CopyAndScan(dos::RecordFile& cash, Visit visit) {
   WorkCopy copy(cash.Count());
-  ForEachBlock(cash, 0, cash.Count(), [&](int64_t first, Bytes block) {
-    copy.Add(first, block);
-    visit(block);
+  // Three blocks: one read, one visited and compared, one compared late.
+  struct Slot {
+    std::vector<uint8_t> bytes;
+    int64_t first = 0;
+    bool full = false;  // handed to the copier, not yet given back
+  };
+  std::array<Slot, 3> slots;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ended = false;
+  std::exception_ptr failure;
+  std::jthread copier([&] {
+    try {
+      for (size_t k = 0;; ++k) {
+        Slot& slot = slots[k % slots.size()];
+        {
+          std::unique_lock lock(mutex);
+          changed.wait(lock, [&] { return slot.full || ended; });
+          if (!slot.full) return;
+        }
+        copy.Add(slot.first, slot.bytes);
+        const std::lock_guard lock(mutex);
+        slot.full = false;
+        changed.notify_all();
+      }
+    } catch (...) {
+      const std::lock_guard lock(mutex);
+      failure = std::current_exception();
+      changed.notify_all();
+    }
   });
+  const auto stopCopier = [&] {
+    {
+      const std::lock_guard lock(mutex);
+      ended = true;
+      changed.notify_all();
+    }
+    copier.join();
+  };
+  try {
+    const int64_t perRead = ScanBlockRecords(CashBookRecord::kSize), count = cash.Count();
+    for (int64_t first = 0, k = 0; first < count; first += perRead, ++k) {
+      Slot& slot = slots[static_cast<size_t>(k) % slots.size()];
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !slot.full || failure; });
+        if (failure) break;
+      }
+      cash.ReadBlock(first, std::min(perRead, count - first), slot.bytes);
+      slot.first = first;
+      {
+        const std::lock_guard lock(mutex);
+        slot.full = true;
+        changed.notify_all();
+      }
+      visit(Bytes(slot.bytes));
+    }
+  } catch (...) {
+    stopCopier();
+    throw;
+  }
+  // The copier finishes the blocks it holds before it sees the end.
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return failure || std::none_of(slots.begin(), slots.end(), [](const Slot& s) { return s.full; }); });
+  }
+  stopCopier();
+  if (failure) std::rethrow_exception(failure);
   copy.Close();
 }
 void CopyOnly(dos::RecordFile& cash) {

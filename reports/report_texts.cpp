@@ -24,10 +24,7 @@ std::string ReportCurrencyText() {
 }
 
 char* PutReportAmount(char* out, double value, std::string_view currency) {
-  char digits[kAmountRoom];
-  const auto length = static_cast<size_t>(PutAmount(digits, value, 2) - digits);
-  if (length < 7) out = std::fill_n(out, 7 - length, ' ');
-  out = std::copy_n(digits, length, out);
+  out = PutAmount(out, value, 2, 7);
   return std::copy(currency.begin(), currency.end(), out);
 }
 
