@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "platform/process_state.h"
@@ -470,6 +471,51 @@ bool RecordFile::Create(std::string_view name, size_t recordSize) {
   recordSize_ = recordSize;
   path_ = p;
   return true;
+}
+
+namespace {
+
+// The thread that closes the last handle on a deleted large file (see
+// CreateReplacing); a new one waits for the one before.
+std::jthread& releaser() {
+  static std::jthread thread;
+  return thread;
+}
+[[maybe_unused]] const bool releaserRegistered =
+    platform::RegisterProcessState("file release thread", [] { releaser() = std::jthread{}; });
+
+constexpr off_t kLargeOld = off_t{1} << 20;
+
+// A handle on the old file under `path` when CreateReplacing may delete it,
+// else -1. Opened for writing, so it may be deleted only where it could be
+// cut; the same file as the name shows.
+int LargeOwnFile(const std::string& path, struct stat& st) {
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+      st.st_uid != ::geteuid() || st.st_size < kLargeOld)
+    return -1;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat held {};
+  if (fd >= 0 && ::fstat(fd, &held) == 0 && held.st_dev == st.st_dev && held.st_ino == st.st_ino) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
+bool RecordFile::CreateReplacing(std::string_view name, size_t recordSize) {
+  struct stat st {};
+  const int old = LargeOwnFile(ExistingPath(name), st);
+  if (old < 0) return Create(name, recordSize);
+  if (!DeleteFile(name)) {
+    ::close(old);
+    return Create(name, recordSize);
+  }
+  const unsigned mode = std::exchange(createMode_, static_cast<unsigned>(st.st_mode & 07777));
+  const bool created = Create(name, recordSize) && ::fchmod(fd_, st.st_mode & 07777) == 0;
+  createMode_ = mode;
+  releaser() = std::jthread([old] { ::close(old); });  // joins the one before
+  if (!created && fd_ >= 0) ::close(std::exchange(fd_, -1));
+  return created;
 }
 
 bool RecordFile::CreateNew(std::string_view name, size_t recordSize, unsigned mode) {
