@@ -59,7 +59,8 @@ bool SyncDir(std::string_view dir = ".");
 
 // Puts the complete scratch file in place of the target in one step: flush
 // the scratch file, rename it over the target, flush the directory. A crash
-// at any moment leaves either the old or the new target whole.
+// at any moment leaves either the old or the new target whole. The blocks of
+// a large old target are freed on a thread of its own (see CreateReplacing).
 bool ReplaceFile(std::string_view scratch, std::string_view target);
 
 // Fault-injection seam for tests (tests/support/fault_seam.h drives it).
