@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
           googletest libbenchmark-dev tmux kbd libssl-dev
-          dpkg-dev fakeroot lintian clang libclang-rt-dev ccache
+          dpkg-dev fakeroot lintian clang libclang-rt-dev lld ccache
           postgresql-15 libpq-dev)
 missing=()
 for p in "${packages[@]}"; do

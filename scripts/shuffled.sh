@@ -19,7 +19,7 @@ echo "Shuffled one-process run, seed $seed (repeat: bash scripts/shuffled.sh $bu
 # so that the short ones fill the cores while they run.
 programs=()
 for program in "$build"/tests/test_central "$build"/tests/test_e2e_* "$build"/tests/test_*; do
-  [[ -x $program ]] || continue
+  [[ -f $program && -x $program ]] || continue
   # One test that builds a whole package: nothing to shuffle, minutes to spend.
   [[ $(basename "$program") == test_package ]] && continue
   [[ " ${programs[*]} " == *" $program "* ]] && continue

@@ -26,6 +26,7 @@
 #include "tests/support/pg_cluster.h"
 #include "tests/support/process.h"
 #include "tests/support/shop_files.h"
+#include "tests/support/paths.h"
 
 namespace verkado::testing {
 
@@ -155,7 +156,7 @@ class CentralTest : public ::testing::Test {
     return std::llround(std::stod("0" + Value("SELECT coalesce(sum(amount), 0) FROM turnover WHERE till = '" + till + "'")) * 100);
   }
 
-  std::string Program(const char* name) const { return std::string(VERKADO_BUILD_DIR) + "/tools/" + name; }
+  std::string Program(const char* name) const { return BuildDir() + "/tools/" + name; }
   std::string Env() const { return "VERKADO_CENTRAL=" + Quoted(conninfo_) + " "; }
 
   // A shell line's exit code and what it wrote on both outputs.

@@ -199,9 +199,9 @@ TEST(ConfigReaders, DefaultFileAndItsOppositeGiveEveryKeyItsValue) {
   Settings t = s;
   SettingsFromLines(flipped, t);
   for (const auto& [key, member] : switches) {
-    const bool on = std::any_of(defaults.begin(), defaults.end(), [&](const std::string& l) {
-      return l.starts_with(std::string(key) + "=ein");
-    });
+    const std::string switchedOn = std::string(key) + "=ein";
+    const bool on = std::any_of(defaults.begin(), defaults.end(),
+                                [&](const std::string& l) { return l.starts_with(switchedOn); });
     EXPECT_EQ(s.*member, on) << key;
     EXPECT_EQ(t.*member, !on) << key;
   }

@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "tests/support/paths.h"
 
 namespace {
 
 TEST(ConsoleKeymap, CtrlFunctionKeysSendXtermSequences) {
   if (std::system("command -v loadkeys >/dev/null 2>&1") != 0) GTEST_SKIP() << "loadkeys not installed";
   // --mktable only parses and prints the table; nothing is loaded.
-  const std::string command = std::string("loadkeys --mktable ") + VERKADO_SOURCE_DIR +
+  const std::string command = "loadkeys --mktable " + verkado::testing::SourceDir() +
                               "/tools/linux-console-ctrl-fkeys.map 2>&1";
   FILE* p = popen(command.c_str(), "r");
   ASSERT_NE(p, nullptr);

@@ -25,12 +25,20 @@ int WithoutProc(const std::string& command) {
   return std::system(("unshare -m /bin/sh -c 'mount -t tmpfs none /proc && exec " + command + "'").c_str());
 }
 
+// GCC names an AddressSanitizer build by a macro, clang by a feature.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+    __has_feature(address_sanitizer);
+#else
+    false;
+#endif
+
 TEST(Launcher, WithoutProcItRunsTheTillBesideItselfNeverTheShops) {
-#ifdef __SANITIZE_ADDRESS__
   // The leak checker of a sanitizer build ends every program without /proc;
   // the optimised build runs this test.
-  GTEST_SKIP() << "a sanitizer build cannot run without /proc";
-#endif
+  if (kAddressSanitizer) GTEST_SKIP() << "a sanitizer build cannot run without /proc";
   if (std::system("unshare -m /bin/sh -c 'mount -t tmpfs none /proc' 2>/dev/null") != 0)
     GTEST_SKIP() << "no mount namespace here to hide /proc in";
   verkado::testing::TempDir dir;

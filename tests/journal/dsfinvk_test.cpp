@@ -15,6 +15,7 @@
 #include "journal/entry.h"
 #include "journal/journal_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/paths.h"
 
 namespace verkado::testing {
 namespace {
@@ -174,7 +175,7 @@ std::string ClosingOf(const Row& r) { return r.at("Z_KASSE_ID") + "|" + r.at("Z_
 
 // `env`: assignments put before the program, e.g. "TZ=Europe/Berlin ".
 int RunExport(const std::string& args, const std::string& env = "") {
-  const std::string program = std::string(VERKADO_BUILD_DIR) + "/fiscal/verkado-dsfinvk";
+  const std::string program = verkado::testing::BuildDir() + "/fiscal/verkado-dsfinvk";
   const int status = std::system((env + program + " " + args + " > export.out 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

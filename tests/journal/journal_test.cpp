@@ -188,7 +188,7 @@ TEST_F(JournalFileTest, TillIdComesFromTheSettingOrTheMachine) {
 
 // ---- journal against cash book ----
 
-CashBookRecord Booking(int n, double amount, const std::string& receipt) {
+CashBookRecord SoapBooking(int n, double amount, const std::string& receipt) {
   return CashBooking(n, amount, receipt, 16, "Seife");
 }
 
@@ -207,7 +207,7 @@ struct ShopCase {
 };
 
 TEST(JournalVerify, HoldsEveryBookingAgainstItsEntry) {
-  const std::vector<CashBookRecord> start = {Booking(0, 2.5, "R1"), Booking(1, 3.5, "R1"), Booking(2, 9.99, "R2")};
+  const std::vector<CashBookRecord> start = {SoapBooking(0, 2.5, "R1"), SoapBooking(1, 3.5, "R1"), SoapBooking(2, 9.99, "R2")};
   const std::string first = SaleLine({}, {start[0], start[1]});
   const std::string journal = first + SaleLine(HeadAfter({}, first), {start[2]});
   {
@@ -217,7 +217,7 @@ TEST(JournalVerify, HoldsEveryBookingAgainstItsEntry) {
   }
   const ShopCase cases[] = {
       {"amount changed in the cash book", [](auto& b, auto&) { b[1].amount = 1.5; }, FindingKind::Differs},
-      {"booking added to the cash book", [](auto& b, auto&) { b.push_back(Booking(3, 1, "R9")); },
+      {"booking added to the cash book", [](auto& b, auto&) { b.push_back(SoapBooking(3, 1, "R9")); },
        FindingKind::NotInJournal},
       {"booking deleted from the cash book", [](auto& b, auto&) { b.pop_back(); }, FindingKind::EntryWithoutBooking},
       {"cancelled without an entry", [](auto& b, auto&) { MarkBookingCancelled(b[2]); },
@@ -236,7 +236,7 @@ TEST(JournalVerify, HoldsEveryBookingAgainstItsEntry) {
 }
 
 TEST(JournalVerify, ACancellationWithItsEntryAgrees) {
-  std::vector<CashBookRecord> book = {Booking(0, 2.5, "R1")};
+  std::vector<CashBookRecord> book = {SoapBooking(0, 2.5, "R1")};
   const std::string sale = SaleLine({}, book);
   const std::string cancel =
       MakeEntryLine(HeadAfter({}, sale), Event("BELEGSTORNO", {{"bon", "R1"}, {"b", JoinParts({book[0].bookingNumber, "2.5"})}}));

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "tests/support/cash_booking.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/paths.h"
 
 namespace verkado::testing {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 using namespace journal;
 namespace fs = std::filesystem;
 
-CashBookRecord Booking(int n, double amount, const std::string& receipt) {
+CashBookRecord TeaBooking(int n, double amount, const std::string& receipt) {
   return CashBooking(n, amount, receipt, 7, "Tee");
 }
 
@@ -36,7 +37,7 @@ EntryInput Close() { return {"2000-07-15T18:00:00", "K1", "Anna", "TAGESABSCHLUS
 
 // The shop: sale R1 (two bookings), the daily close (entry 2), sale R2.
 struct Shop {
-  std::vector<CashBookRecord> book{Booking(0, 2.5, "R1"), Booking(1, 3.5, "R1"), Booking(2, 9.99, "R2")};
+  std::vector<CashBookRecord> book{TeaBooking(0, 2.5, "R1"), TeaBooking(1, 3.5, "R1"), TeaBooking(2, 9.99, "R2")};
   std::vector<std::string> lines;
   std::string closeHead;  // the anchor printed at the close
   Shop() {
@@ -66,7 +67,7 @@ struct Outcome {
 };
 
 Outcome Pruefen(const std::string& args) {
-  const std::string program = std::string(VERKADO_BUILD_DIR) + "/fiscal/verkado-pruefen";
+  const std::string program = verkado::testing::BuildDir() + "/fiscal/verkado-pruefen";
   const int status = std::system((program + " " + args + " > pruefen.out 2>&1").c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp("pruefen.out")};
 }

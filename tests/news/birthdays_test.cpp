@@ -9,7 +9,6 @@
 namespace verkado::newstest {
 namespace {
 
-constexpr std::string_view kFile = "Nbase.SDB";
 
 class BirthdayTest : public NewsTest {
  protected:

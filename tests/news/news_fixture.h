@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/records.h"
@@ -19,6 +20,9 @@ namespace verkado::newstest {
 
 using testing::ReadRecords;
 using testing::WriteRecords;
+
+// The messages file every news test reads and writes.
+constexpr std::string_view kFile = "Nbase.SDB";
 
 class NewsTest : public ::testing::Test {
  protected:

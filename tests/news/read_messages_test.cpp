@@ -13,7 +13,6 @@ using namespace platform;
 
 class ReadMessagesTest : public NewsTest {};
 
-constexpr std::string_view kFile = "Nbase.SDB";
 
 TEST_F(ReadMessagesTest, OverviewSentenceCountsOnlyTheOwnersMessages) {
   struct Case {

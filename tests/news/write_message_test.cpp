@@ -11,7 +11,6 @@ namespace {
 
 using namespace platform;
 
-constexpr std::string_view kFile = "Nbase.SDB";
 
 class WriteMessageTest : public NewsTest {
  protected:

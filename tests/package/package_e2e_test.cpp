@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/tmux_shop.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class PackageEndToEnd : public verkado::testing::TmuxTest {
 TEST_F(PackageEndToEnd, BuiltLintedUnpackedAndSelling) {
   const std::string deb =
       Output("VERKADO_PACKAGE_BUILD=" + Quoted(build_.string()) + " bash " +
-             Quoted((fs::path(VERKADO_SOURCE_DIR) / "scripts" / "package.sh").string()) + " " +
+             Quoted((fs::path(verkado::testing::SourceDir()) / "scripts" / "package.sh").string()) + " " +
              Quoted((work_ / "out").string()) + " 2>" + Quoted((work_ / "package.log").string()));
   const fs::path package = deb.substr(0, deb.find_last_not_of('\n') + 1);
   ASSERT_TRUE(fs::is_regular_file(package)) << deb << ReadAll(work_ / "package.log");

@@ -7,6 +7,7 @@
 
 #include "common/records.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/paths.h"
 
 namespace verkado {
 namespace {
@@ -16,7 +17,7 @@ using verkado::testing::Spit;
 using verkado::testing::TempDir;
 
 int RunTool(const std::string& args) {
-  const std::string tool = std::string(VERKADO_BUILD_DIR) + "/tools/sdbtool";
+  const std::string tool = verkado::testing::BuildDir() + "/tools/sdbtool";
   const int status = std::system((tool + " " + args).c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

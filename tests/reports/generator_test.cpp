@@ -17,11 +17,6 @@ namespace {
 using platform::headless::PushExtended;
 using platform::headless::PushKeys;
 
-std::string Name30(std::string name) {
-  name.resize(30, ' ');
-  return name;
-}
-
 class GeneratorTest : public ReportTest {};
 
 TEST_F(GeneratorTest, MonthlyReportGroupsProductsAndSumsVat) {

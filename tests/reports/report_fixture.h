@@ -19,6 +19,7 @@
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/shop_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/paths.h"
 
 namespace verkado::testing {
 
@@ -35,6 +36,12 @@ inline CashBookRecord Booking(std::string text, double amount, int quantity, int
   c.time = "10:00";
   c.receiptNumber = "0000001020062000";
   return c;
+}
+
+// An article name as a report lists it: 30 characters, blank-filled.
+inline std::string Name30(std::string name) {
+  name.resize(30, ' ');
+  return name;
 }
 
 inline UserRecord User(std::string number, std::string firstName, std::string name) {
@@ -62,7 +69,7 @@ inline ::testing::AssertionResult RowShows(int x, int y, std::string_view expect
 }
 
 inline std::string Golden(const std::string& name) {
-  std::ifstream in(std::string(VERKADO_SOURCE_DIR) + "/tests/reports/golden/" + name, std::ios::binary);
+  std::ifstream in(verkado::testing::SourceDir() + "/tests/reports/golden/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 

@@ -9,11 +9,6 @@ namespace {
 
 using platform::headless::PushKeys;
 
-std::string Name30(std::string name) {
-  name.resize(30, ' ');
-  return name;
-}
-
 ArticleRecord Article(std::string name, int stock, bool ordered = false) {
   ArticleRecord a;
   a.number = "1";

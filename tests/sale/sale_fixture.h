@@ -23,6 +23,7 @@
 #include "platform/sound.h"
 #include "pos/session.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/paths.h"
 
 namespace verkado::testing {
 
@@ -98,7 +99,7 @@ class SaleTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static std::string Golden(const std::string& name) {
-    std::ifstream in(std::string(VERKADO_SOURCE_DIR) + "/tests/sale/golden/" + name, std::ios::binary);
+    std::ifstream in(verkado::testing::SourceDir() + "/tests/sale/golden/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::string ShopLog() { return ReadFile("shoplog.txt"); }

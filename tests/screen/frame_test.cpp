@@ -13,9 +13,9 @@ constexpr unsigned char kLine = MakeAttr(platform::Black, platform::LightGray);
 constexpr unsigned char kShadow = MakeAttr(platform::White, platform::Black);
 constexpr unsigned char kBorder = MakeAttr(platform::White, platform::LightGray);
 
-struct Expected { int x, y; unsigned char ch, attr; };
+struct ExpectedCell { int x, y; unsigned char ch, attr; };
 
-void ExpectCells(const std::vector<Expected>& cells) {
+void ExpectCells(const std::vector<ExpectedCell>& cells) {
   for (const auto& e : cells) {
     const platform::Cell c = platform::CellAt(e.x, e.y);
     EXPECT_EQ(c.ch, e.ch) << e.x << "," << e.y;

@@ -9,12 +9,12 @@
 namespace verkado {
 namespace {
 
-using Fields = std::vector<std::string>;
+using CsvFields = std::vector<std::string>;
 
 TEST(CsvLine, FieldsEndAtSemicolonOrAtTheLastCharacter) {
   const struct {
     std::string line;
-    Fields fields;
+    CsvFields fields;
   } cases[] = {
       {"", {}},
       {";", {""}},
@@ -33,9 +33,9 @@ TEST(CsvLine, FieldsEndAtSemicolonOrAtTheLastCharacter) {
 
 TEST(CsvLine, OnlyTheFirst255CharactersCount) {
   const std::string line = std::string(254, 'x') + ";tail;more";
-  EXPECT_EQ(ParseCsvLine(line), (Fields{std::string(254, 'x')}));
+  EXPECT_EQ(ParseCsvLine(line), (CsvFields{std::string(254, 'x')}));
   const std::string longer = std::string(250, 'y') + ";abcdefgh";
-  EXPECT_EQ(ParseCsvLine(longer), (Fields{std::string(250, 'y'), "abcd"}));
+  EXPECT_EQ(ParseCsvLine(longer), (CsvFields{std::string(250, 'y'), "abcd"}));
 }
 
 TEST(CsvLine, WholeNumbers) {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/support/process.h"
+#include "tests/support/paths.h"
 
 namespace verkado::testing {
 
@@ -27,7 +28,7 @@ class TmuxTest : public ::testing::Test {
   void StartServer(const std::string& name, const std::string& options = "") {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
     const char* build = std::getenv("VERKADO_BUILD_DIR");
-    build_ = std::filesystem::path(build != nullptr ? build : VERKADO_BUILD_DIR);
+    build_ = std::filesystem::path(build != nullptr ? std::string(build) : BuildDir());
     socket_ = "verkado_" + name + "_" + std::to_string(getpid());
     NewServerName();
     config_ = std::filesystem::temp_directory_path() / (socket_ + ".conf");
