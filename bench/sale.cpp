@@ -115,6 +115,40 @@ struct FourFiles {
   }
 };
 
+// The flushes a sale of 20 lines truly needs, in its order and with its
+// sizes (common/INVARIANTS.md, rules 4 and 14 to 19): the sale journal made
+// afresh with the plan (about 17.7 kB), flushed, its directory flushed; the end mark flushed
+// on its own; the bookings appended to the cash book and flushed; the fiscal
+// journal's entry, the daily and the monthly booking file, each appended and
+// flushed; the journal's printed mark flushed; the journal deleted. Each of
+// these waits for the one before it, so a sale costs about twice the four
+// appends above.
+struct SaleFlushes {
+  std::string dir;
+  std::vector<int> fds;  // cash book, fiscal journal, daily and monthly booking file
+  explicit SaleFlushes(const std::string& d) : dir(d) {
+    for (const char* name : {"cash", "fiscal", "daily", "monthly"})
+      fds.push_back(::open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644));
+  }
+  ~SaleFlushes() {
+    for (int fd : fds) ::close(fd);
+  }
+  bool Run() const {
+    static const std::vector<char> bytes(20000, 'x');
+    const auto put = [&](int fd, size_t size) {
+      return fd >= 0 && ::write(fd, bytes.data(), size) == static_cast<ssize_t>(size) && ::fsync(fd) == 0;
+    };
+    const std::string journal = dir + "/journal";
+    const int j = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644);
+    const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    bool ok = put(j, 17710) && d >= 0 && ::fsync(d) == 0 && put(j, 12);
+    ok = ok && put(fds[0], 20 * 110) && put(fds[1], 2320) && put(fds[2], 1366) && put(fds[3], 1366) && put(j, 12);
+    if (d >= 0) ::close(d);
+    if (j >= 0) ::close(j);
+    return ::unlink(journal.c_str()) == 0 && ok;
+  }
+};
+
 // The limit of the search: copying the names a scan would compare (30 bytes
 // per article), best of a few copies, in seconds.
 double CopyNamesSeconds(int64_t count) {
@@ -345,10 +379,16 @@ void BM_Checkout20Lines(benchmark::State& state) {
   // The checkout without its journal entry is the checkout less that share.
   state.counters["journal_ms"] = 1000 * journal / static_cast<double>(state.iterations());
   state.counters["ratio_to_no_journal"] = checkout / (checkout - journal);
+  const double perSale = checkout / static_cast<double>(state.iterations());
   const FourFiles files(benchdata::MakeShopDir("sale-checkout-limit"));
   const double appends = MeanSeconds(20, [&] { files.AppendAndFlush(); });
   state.counters["appends_ms"] = appends * 1e3;
-  state.counters["ratio_to_appends"] = checkout / static_cast<double>(state.iterations()) / appends;
+  state.counters["ratio_to_appends"] = perSale / appends;
+  // The limit of 2 is for the ratio to the sale's own flushes.
+  const SaleFlushes flushes(benchdata::MakeShopDir("sale-checkout-flushes"));
+  const double saleFlushes = MeanSeconds(20, [&] { flushes.Run(); });
+  state.counters["sale_flushes_ms"] = saleFlushes * 1e3;
+  state.counters["ratio_to_sale_flushes"] = perSale / saleFlushes;
   state.counters["limit"] = 2;
 }
 BENCHMARK(BM_Checkout20Lines)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -49,14 +49,21 @@ void WriteAll(const char* path, const std::string& bytes, bool sync) {
   ::close(fd);
 }
 
-// The limit: read `source` whole and write `bytes` bytes to a new file.
+// The limit: read `source` whole and write `bytes` bytes to a new file
+// (flushed when `sync`). Measured steady, best of five: what the run wrote
+// before is first on disk, and each write goes to a file that did not exist,
+// the one before removed outside the timing, so no pass pays for an earlier
+// pass's write-back or for freeing an old file's blocks.
 double ReadWriteSeconds(const char* source, size_t bytes, bool sync) {
+  const std::string out(bytes, 'x');
   double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 5; ++i) {
+    ::unlink("LIMIT.TMP");
+    ::sync();
     const auto t0 = Clock::now();
     const std::string in = ReadAll(source);
     benchmark::DoNotOptimize(in.data());
-    WriteAll("LIMIT.TMP", std::string(bytes, 'x'), sync);
+    WriteAll("LIMIT.TMP", out, sync);
     best = std::min(best, Since(t0));
   }
   ::unlink("LIMIT.TMP");
@@ -100,6 +107,7 @@ void BM_ImportArticles(benchmark::State& state) {
   const double limit = ReadWriteSeconds("improduk.csv", static_cast<size_t>(count) * 102, true);
   state.counters["limit_ms"] = limit * 1e3;
   state.counters["ratio_to_limit"] = perRun / limit;
+  state.counters["limit"] = 3;
 }
 BENCHMARK(BM_ImportArticles)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

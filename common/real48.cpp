@@ -1,7 +1,9 @@
 // Conversion between double and the 6-byte real of the record files.
 #include "common/real48.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace verkado {
@@ -10,35 +12,32 @@ constexpr int kBias = 129;
 constexpr int kMantissaBits = 39;
 }  // namespace
 
-double DecodeReal48(std::span<const uint8_t, 6> b) {
-  if (b[0] == 0) return 0.0;
-  uint64_t mantissa = static_cast<uint64_t>(b[5] & 0x7f) << 32;
-  for (int i = 4; i >= 1; --i) mantissa |= static_cast<uint64_t>(b[i]) << (8 * (i - 1));
-  const double magnitude = std::ldexp(static_cast<double>((uint64_t{1} << kMantissaBits) | mantissa),
-                                      b[0] - kBias - kMantissaBits);
-  return (b[5] & 0x80) != 0 ? -magnitude : magnitude;
-}
-
+// From the double's bits: imports store a hundred thousand prices and more.
 Real48Bytes EncodeReal48(double value) {
   Real48Bytes out{};
   if (!std::isfinite(value)) throw std::range_error("amount cannot be stored");
-  if (value == 0.0) return out;
-  int exp2 = 0;
-  const double fraction = std::frexp(std::fabs(value), &exp2);  // [0.5, 1)
-  // 40 significant bits including the hidden one; nearbyint rounds ties to even.
-  double scaled = std::nearbyint(std::ldexp(fraction, kMantissaBits + 1));
-  if (scaled >= std::ldexp(1.0, kMantissaBits + 1)) {
-    scaled = std::ldexp(1.0, kMantissaBits);
-    ++exp2;
+  const auto bits = std::bit_cast<uint64_t>(value);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  // Zero, and the subnormal doubles, lie far below the smallest Real48.
+  if (biased == 0) return out;
+  // 40 significant bits including the hidden one, rounded to nearest, ties to even.
+  constexpr int kDropped = 52 - kMantissaBits;
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  uint64_t scaled = (uint64_t{1} << kMantissaBits) | (fraction >> kDropped);
+  const uint64_t rest = fraction & ((uint64_t{1} << kDropped) - 1), half = uint64_t{1} << (kDropped - 1);
+  if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+  int exponent = biased - 1023 + kBias;
+  if (scaled == uint64_t{1} << (kMantissaBits + 1)) {
+    scaled = uint64_t{1} << kMantissaBits;
+    ++exponent;
   }
-  const int exponent = exp2 - 1 + kBias;
   if (exponent < 1) return out;
   if (exponent > 255) throw std::range_error("amount cannot be stored");
-  const uint64_t mantissa = static_cast<uint64_t>(scaled) & ((uint64_t{1} << kMantissaBits) - 1);
+  const uint64_t mantissa = scaled & ((uint64_t{1} << kMantissaBits) - 1);
   out[0] = static_cast<uint8_t>(exponent);
   for (int i = 1; i <= 4; ++i) out[i] = static_cast<uint8_t>(mantissa >> (8 * (i - 1)));
   out[5] = static_cast<uint8_t>((mantissa >> 32) & 0x7f);
-  if (value < 0) out[5] |= 0x80;
+  if ((bits >> 63) != 0) out[5] |= 0x80;
   return out;
 }
 

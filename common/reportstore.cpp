@@ -28,7 +28,7 @@ std::array<uint8_t, ReportLineRecord::kSize> LineRecord(std::string_view text) {
 void StartReport() {
   dos::RecordFile& f = store();
   if (f.IsOpen()) f.Close();
-  f.Create(files::kReportStore, ReportLineRecord::kSize);
+  f.CreateReplacing(files::kReportStore, ReportLineRecord::kSize);
 }
 
 bool ContinueReport() {

@@ -1,9 +1,11 @@
 // Date, time and amount texts and upper-casing.
 #include "common/texts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace verkado {
 
@@ -41,28 +43,42 @@ std::string TimeCompact() {
 
 namespace {
 
-// `scaled` (a whole number) / 10^decimals with a point; no "-" for zero.
-std::string ScaledText(double scaled, int decimals, bool negative) {
+// `scaled` (a whole number) / 10^decimals with a point, blanks on the left
+// up to `width`, written at `out`; no "-" for zero. Gives the end. The
+// length is known first, so every character is stored once, in its place.
+char* PutScaled(char* out, double scaled, int decimals, bool negative, size_t width) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   auto units = static_cast<uint64_t>(scaled);
-  char buf[40];
-  char* end = buf + sizeof buf;
+  size_t digits = 1;
+  for (uint64_t rest = units / 10; rest != 0; rest /= 10) ++digits;
+  digits = std::max(digits, static_cast<size_t>(decimals) + 1);
+  const bool minus = negative && scaled != 0;
+  const size_t length = digits + (decimals > 0 ? 1 : 0) + (minus ? 1 : 0);
+  if (length < width) out = std::fill_n(out, width - length, ' ');
+  char* const end = out + length;
   char* p = end;
   for (int i = 0; i < decimals; ++i) {
     *--p = static_cast<char>('0' + units % 10);
     units /= 10;
   }
   if (decimals > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + units % 10);
-    units /= 10;
-  } while (units != 0);
-  if (negative && scaled != 0) *--p = '-';
-  return std::string(p, end);
+  const char* const first = out + (minus ? 1 : 0);
+  while (p - first >= 2) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (units % 100), 2);
+    units /= 100;
+  }
+  if (p > first) *--p = static_cast<char>('0' + units % 10);
+  if (minus) *out = '-';
+  return end;
 }
 
 }  // namespace
 
-std::string FormatAmount(double x, int decimals) {
+char* PutAmount(char* out, double x, int decimals, size_t width) {
   // Round half away from zero at the decimals shown. A 6-byte real holds 40
   // significant bits, so 1.005 is stored up to 2^-40 of its size below the
   // half; the nudge covers four times that and no more, so 100.004999999
@@ -75,13 +91,20 @@ std::string FormatAmount(double x, int decimals) {
       decimals >= 0 && decimals <= 15 ? kPowersOfTen[static_cast<size_t>(decimals)] : std::pow(10.0, decimals);
   double scaled = std::fabs(x) * scale;
   scaled = std::floor(scaled + 0.5 + scaled * 0x1p-38);
-  const double rounded = std::copysign(scaled / scale, x);
   // Whole cents (or whatever unit) below 2^53 are written from the integer:
   // the same digits printf gives, at a fraction of its cost for long reports.
-  if (scaled < 9e15 && decimals >= 0 && decimals <= 15) return ScaledText(scaled, decimals, x < 0);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded == 0 ? 0.0 : rounded);
-  return buf;
+  if (scaled < 9e15 && decimals >= 0 && decimals <= 15) return PutScaled(out, scaled, decimals, x < 0, width);
+  const double rounded = std::copysign(scaled / scale, x);
+  char buf[kAmountRoom];
+  const int written = std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded == 0 ? 0.0 : rounded);
+  const auto length = static_cast<size_t>(std::clamp(written, 0, static_cast<int>(sizeof buf) - 1));
+  if (length < width) out = std::fill_n(out, width - length, ' ');
+  return std::copy_n(buf, length, out);
+}
+
+std::string FormatAmount(double x, int decimals) {
+  char buf[kAmountRoom];
+  return std::string(buf, PutAmount(buf, x, decimals));
 }
 
 std::string AmountText(double x) {

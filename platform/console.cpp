@@ -1,5 +1,6 @@
 // The text console: the 80x25 cell model with window, cursor and attribute,
 // and the key queue that the headless tests and the terminal backend feed.
+#include <algorithm>
 #include <array>
 #include <deque>
 
@@ -82,8 +83,15 @@ void WriteChar(unsigned char ch) {
   }
 }
 
+// The control characters WriteChar acts on.
+bool IsControl(unsigned char ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
+
 void FillRow(int sy, int fromX, int toX) {
   const unsigned char attr = con().attr;
+  if (!TerminalActive() && fromX <= toX) {
+    std::fill_n(&At(fromX, sy), toX - fromX + 1, Cell{' ', attr});
+    return;
+  }
   for (int sx = fromX; sx <= toX; ++sx) Put(sx, sy, Cell{' ', attr});
 }
 
@@ -130,7 +138,27 @@ void WriteAt(int x, int y, std::string_view cp437) {
 }
 
 void Write(std::string_view cp437) {
-  for (char ch : cp437) WriteChar(static_cast<unsigned char>(ch));
+  Console& c = con();
+  const bool shown = TerminalActive();
+  for (size_t i = 0; i < cp437.size();) {
+    // Glyphs that stay left of the window's right edge go into the cells at
+    // once: the till redraws whole rows at every key. The rest, and every
+    // cell of a shown terminal, take the one-by-one way.
+    const int sx = c.win.left + c.x - 1;
+    size_t run = 0;
+    if (!shown)
+      while (i + run < cp437.size() && sx + static_cast<int>(run) < c.win.right &&
+             !IsControl(static_cast<unsigned char>(cp437[i + run])))
+        ++run;
+    if (run == 0) {
+      WriteChar(static_cast<unsigned char>(cp437[i++]));
+      continue;
+    }
+    Cell* cell = &At(sx, c.win.top + c.y - 1);
+    for (size_t k = 0; k < run; ++k) cell[k] = Cell{static_cast<unsigned char>(cp437[i + k]), c.attr};
+    c.x += static_cast<int>(run);
+    i += run;
+  }
 }
 
 void WriteLn(std::string_view cp437) {

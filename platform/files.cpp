@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "platform/process_state.h"
@@ -353,6 +354,41 @@ bool SyncDir(std::string_view dir) {
   return !p.empty() && FsyncPath(p, O_RDONLY | O_DIRECTORY);
 }
 
+namespace {
+
+// The thread that closes the last handle on a large file that lost its name
+// (CreateReplacing, ReplaceFile); a new one waits for the one before.
+std::jthread& releaser() {
+  static std::jthread thread;
+  return thread;
+}
+[[maybe_unused]] const bool releaserRegistered =
+    platform::RegisterProcessState("file release thread", [] { releaser() = std::jthread{}; });
+
+constexpr off_t kLargeOld = off_t{1} << 20;
+
+// A handle (opened with `flags`) on the file under `path` when it is a large
+// regular file with that one name, so that its blocks are freed only when
+// the handle is closed; else -1. `st` describes it.
+int HoldLarge(const std::string& path, int flags, struct stat& st) {
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+      st.st_size < kLargeOld)
+    return -1;
+  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat held {};
+  if (fd >= 0 && ::fstat(fd, &held) == 0 && held.st_dev == st.st_dev && held.st_ino == st.st_ino) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// Freeing a large file's blocks takes about as long as writing them (a disk
+// with discard waits for it): its last handle is closed beside the caller's work.
+void CloseLater(int fd) {
+  if (fd >= 0) releaser() = std::jthread([fd] { ::close(fd); });
+}
+
+}  // namespace
+
 bool ReplaceFile(std::string_view scratch, std::string_view target) {
   const std::string src = ExistingPath(scratch);
   if (src.empty()) {
@@ -364,10 +400,14 @@ bool ReplaceFile(std::string_view scratch, std::string_view target) {
     return false;
   }
   const std::string dst = PathForCreate(target);
+  struct stat st {};
+  const int old = HoldLarge(dst, O_RDONLY, st);  // the file the rename replaces
   if (!Allowed(FileOp::Rename, -1, dst) || ::rename(src.c_str(), dst.c_str()) != 0) {
+    if (old >= 0) ::close(old);
     SetResult(false, AccessDenied);
     return false;
   }
+  CloseLater(old);
   const bool ok = FsyncPath(DirOf(dst), O_RDONLY | O_DIRECTORY);
   SetResult(ok, DiskWriteError);
   return ok;
@@ -470,6 +510,24 @@ bool RecordFile::Create(std::string_view name, size_t recordSize) {
   recordSize_ = recordSize;
   path_ = p;
   return true;
+}
+
+bool RecordFile::CreateReplacing(std::string_view name, size_t recordSize) {
+  struct stat st {};
+  // Opened for writing: deleted only where it could be cut.
+  const int old = HoldLarge(ExistingPath(name), O_WRONLY, st);
+  if (old >= 0 && st.st_uid != ::geteuid()) ::close(old);
+  if (old < 0 || st.st_uid != ::geteuid()) return Create(name, recordSize);
+  if (!DeleteFile(name)) {
+    ::close(old);
+    return Create(name, recordSize);
+  }
+  const unsigned mode = std::exchange(createMode_, static_cast<unsigned>(st.st_mode & 07777));
+  const bool created = Create(name, recordSize) && ::fchmod(fd_, st.st_mode & 07777) == 0;
+  createMode_ = mode;
+  CloseLater(old);
+  if (!created && fd_ >= 0) ::close(std::exchange(fd_, -1));
+  return created;
 }
 
 bool RecordFile::CreateNew(std::string_view name, size_t recordSize, unsigned mode) {

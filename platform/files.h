@@ -59,7 +59,8 @@ bool SyncDir(std::string_view dir = ".");
 
 // Puts the complete scratch file in place of the target in one step: flush
 // the scratch file, rename it over the target, flush the directory. A crash
-// at any moment leaves either the old or the new target whole.
+// at any moment leaves either the old or the new target whole. The blocks of
+// a large old target are freed on a thread of its own (see CreateReplacing).
 bool ReplaceFile(std::string_view scratch, std::string_view target);
 
 // Fault-injection seam for tests (tests/support/fault_seam.h drives it).
@@ -90,6 +91,14 @@ class RecordFile {
   bool Create(std::string_view name, size_t recordSize);  // new or emptied file, read and write
   // Create with the given permission bits, also applied to a file that existed.
   bool Create(std::string_view name, size_t recordSize, unsigned mode);
+  // Create for a large document made again at every run: an old file under
+  // the name that is a large regular file of this user with one name, and
+  // that may be written, is deleted instead of cut, and a new one made with
+  // its permission bits. Its blocks are freed when a thread of its own
+  // closes the last handle on it, beside the new file's writing: on a large
+  // file that takes as long as writing it. A crash meanwhile leaves no file
+  // under the name, as a cut leaves an empty one. Anything else is Create.
+  bool CreateReplacing(std::string_view name, size_t recordSize);
   // A scratch file: a leftover of that name (file or link) is removed, and
   // the file is made new with exactly `mode`; never opened through a link.
   bool CreateNew(std::string_view name, size_t recordSize, unsigned mode);

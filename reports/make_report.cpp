@@ -2,6 +2,10 @@
 // the monthly, per-employee, daily and working-time reports of the store.
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -37,10 +41,7 @@ const std::string kMonthTitle = "VerkReport" + std::string(18, ' ') + "MONATSREP
 // in large blocks.
 class Document {
  public:
-  Document() {
-    StartReport();
-    bytes_.reserve(kLinesPerWrite * ReportLineRecord::kSize);
-  }
+  Document() : bytes_(kLinesPerWrite * ReportLineRecord::kSize) { StartReport(); }
   ~Document() {
     Flush();
     EndReport();
@@ -48,18 +49,50 @@ class Document {
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
   void Add(std::string_view line) {
-    const size_t at = bytes_.size();
-    bytes_.resize(at + ReportLineRecord::kSize);
-    EncodeReportLine(line, std::span<uint8_t>(bytes_.data() + at, ReportLineRecord::kSize));
-    if (bytes_.size() == kLinesPerWrite * ReportLineRecord::kSize) Flush();
+    EncodeReportLine(line, std::span<uint8_t>(bytes_.data() + used_, ReportLineRecord::kSize));
+    used_ += ReportLineRecord::kSize;
+    if (used_ == bytes_.size()) Flush();
   }
 
  private:
   void Flush() {
-    AddReportRecords(bytes_);
-    bytes_.clear();
+    AddReportRecords(std::span<const uint8_t>(bytes_.data(), used_));
+    used_ = 0;
   }
   std::vector<uint8_t> bytes_;
+  size_t used_ = 0;
+};
+
+// One line of a long report put together in place, without allocating. The
+// store keeps its first 75 characters: what comes after them is left out.
+class Line {
+ public:
+  Line& Clear() {
+    size_ = 0;
+    return *this;
+  }
+  Line& Text(std::string_view text) {
+    if (size_ < kKept) size_ += text.copy(chars_.data() + size_, std::min(text.size(), chars_.size() - size_));
+    return *this;
+  }
+  Line& Amount(double value, std::string_view currency) {
+    if (currency.size() > kCurrencyRoom) return Text(ReportAmountText(value, currency));
+    if (size_ < kKept) size_ = static_cast<size_t>(PutReportAmount(At(), value, currency) - chars_.data());
+    return *this;
+  }
+  Line& Quantity(int32_t quantity) {
+    if (size_ < kKept) size_ = static_cast<size_t>(PutReportQuantity(At(), quantity) - chars_.data());
+    return *this;
+  }
+  std::string_view View() const { return {chars_.data(), size_}; }
+
+ private:
+  static constexpr size_t kKept = 75;
+  static constexpr size_t kCurrencyRoom = 8;
+  char* At() { return chars_.data() + size_; }
+  // Below kKept, room for an amount (with its currency text) or a quantity.
+  std::array<char, kKept + kAmountRoom + 7 + kCurrencyRoom> chars_;
+  size_t size_ = 0;
 };
 
 // The work file "Cbase.rpt", a copy of the cash book. One left by an
@@ -107,13 +140,80 @@ class WorkCopy {
 };
 
 // Copies the cash book into "Cbase.rpt" block by block and hands every block
-// of bookings to `visit` in file order. The report works on exactly these bytes.
+// of bookings to `visit` in file order. The report works on exactly these
+// bytes. The work copy is brought up to date on a thread of its own from the
+// same blocks, so that its reads, comparisons and writes overlap the report's
+// work; its first error ends the scan and is raised here.
 template <class Visit> void CopyAndScan(dos::RecordFile& cash, Visit visit) {
   WorkCopy copy(cash.Count());
-  ForEachBlock(cash, 0, cash.Count(), [&](int64_t first, Bytes block) {
-    copy.Add(first, block);
-    visit(block);
+  // Three blocks: one read, one visited and compared, one compared late.
+  struct Slot {
+    std::vector<uint8_t> bytes;
+    int64_t first = 0;
+    bool full = false;  // handed to the copier, not yet given back
+  };
+  std::array<Slot, 3> slots;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ended = false;
+  std::exception_ptr failure;
+  std::jthread copier([&] {
+    try {
+      for (size_t k = 0;; ++k) {
+        Slot& slot = slots[k % slots.size()];
+        {
+          std::unique_lock lock(mutex);
+          changed.wait(lock, [&] { return slot.full || ended; });
+          if (!slot.full) return;
+        }
+        copy.Add(slot.first, slot.bytes);
+        const std::lock_guard lock(mutex);
+        slot.full = false;
+        changed.notify_all();
+      }
+    } catch (...) {
+      const std::lock_guard lock(mutex);
+      failure = std::current_exception();
+      changed.notify_all();
+    }
   });
+  const auto stopCopier = [&] {
+    {
+      const std::lock_guard lock(mutex);
+      ended = true;
+      changed.notify_all();
+    }
+    copier.join();
+  };
+  try {
+    const int64_t perRead = ScanBlockRecords(CashBookRecord::kSize), count = cash.Count();
+    for (int64_t first = 0, k = 0; first < count; first += perRead, ++k) {
+      Slot& slot = slots[static_cast<size_t>(k) % slots.size()];
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !slot.full || failure; });
+        if (failure) break;
+      }
+      cash.ReadBlock(first, std::min(perRead, count - first), slot.bytes);
+      slot.first = first;
+      {
+        const std::lock_guard lock(mutex);
+        slot.full = true;
+        changed.notify_all();
+      }
+      visit(Bytes(slot.bytes));
+    }
+  } catch (...) {
+    stopCopier();
+    throw;
+  }
+  // The copier finishes the blocks it holds before it sees the end.
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return failure || std::none_of(slots.begin(), slots.end(), [](const Slot& s) { return s.full; }); });
+  }
+  stopCopier();
+  if (failure) std::rethrow_exception(failure);
   copy.Close();
 }
 void CopyOnly(dos::RecordFile& cash) {
@@ -178,12 +278,16 @@ class Grouping {
     const uint64_t number = (entry & kTagBits) == (hash & kTagBits) ? entry & ~kTagBits : 1;
     __builtin_prefetch(products_.data() + std::min<uint64_t>(number - 1, products_.size()));
   }
+  // `text` is a booking's: 32 bytes from its start lie in the record, so it
+  // is read in whole words, the bytes after its end masked out.
   static uint64_t HashText(std::string_view text) {
-    uint64_t words[4] = {};
-    std::memcpy(words, text.data(), std::min<size_t>(text.size(), sizeof words));
     uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
-    for (const uint64_t w : words) {
-      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    for (size_t at = 0; at < 32; at += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      const size_t left = text.size() > at ? text.size() - at : 0;
+      if (left < 8) word &= (uint64_t{1} << (8 * left)) - 1;
+      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
       h ^= h >> 32;
     }
     return h;
@@ -191,10 +295,11 @@ class Grouping {
   // Product lines, then the underscore, "SUMMEN" and blank lines.
   ReportTotals Write(const std::string& currency, Document& doc) const {
     ReportTotals totals;
+    Line line;
     for (const Product& p : products_) {
       const double net = AddToTotals(totals, p.gross, p.vatRate);
-      doc.Add(std::string(p.Text()) + "  " + ReportQuantityText(static_cast<int32_t>(p.quantity)) + "x         " +
-              ReportAmountText(net, currency) + "  " + ReportAmountText(p.gross, currency));
+      line.Clear().Text(p.Text()).Text("  ").Quantity(static_cast<int32_t>(p.quantity)).Text("x         ");
+      doc.Add(line.Amount(net, currency).Text("  ").Amount(p.gross, currency).View());
     }
     doc.Add(kUnderscores);
     doc.Add(kSumsLead + ReportAmountText(totals.net, currency) + "  " + ReportAmountText(totals.gross, currency));
@@ -215,6 +320,7 @@ class Grouping {
     std::string_view Text() const { return {text, length}; }
   };
   static_assert(sizeof(Product) == 64);
+  static_assert(BookingBytes::kText + 1 + 32 <= CashBookRecord::kSize);
   // Twice the slots, filled again from the products.
   void Grow() {
     platform::LargeVector<uint64_t> index(index_.size() * 2, 0);
@@ -231,23 +337,28 @@ class Grouping {
 };
 
 // Hands the bookings of `block` that `pick` gives a key (-1: none) to
-// `add(booking, hash, key)` in file order, a batch at a time: the index
-// slots of the whole batch (in `head(key)`) are asked for first, then the
-// products they name, so that their fetches from memory overlap instead of
-// stalling one booking each.
+// `add(booking, hash, key)` in file order, as a pipeline: a booking's index
+// slot (in `head(key)`) is asked for as it is read, the product that slot
+// names kProductAhead bookings later and its Add kAddAhead bookings later, so
+// that the fetches from memory of many bookings overlap instead of stalling
+// one booking each.
 template <class Pick, class Head, class Add> void GroupBlock(Bytes block, Pick pick, Head head, Add add) {
   struct Pending {
     BookingBytes booking;
     uint64_t hash;
     int key;
   };
-  constexpr size_t kBatch = 32;
-  std::array<Pending, kBatch> batch;
-  size_t n = 0;
-  const auto drain = [&] {
-    for (size_t i = 0; i < n; ++i) head(batch[i].key).PrefetchProduct(batch[i].hash);
-    for (size_t i = 0; i < n; ++i) add(batch[i].booking, batch[i].hash, batch[i].key);
-    n = 0;
+  constexpr size_t kProductAhead = 12, kAddAhead = 24, kRing = 32;
+  static_assert(kAddAhead < kRing && (kRing & (kRing - 1)) == 0);
+  std::array<Pending, kRing> ring;
+  size_t n = 0;  // bookings taken so far
+  const auto productStep = [&](size_t i) {
+    const Pending& p = ring[i % kRing];
+    head(p.key).PrefetchProduct(p.hash);
+  };
+  const auto addStep = [&](size_t i) {
+    const Pending& p = ring[i % kRing];
+    add(p.booking, p.hash, p.key);
   };
   for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
     const BookingBytes b{block.data() + at};
@@ -257,10 +368,13 @@ template <class Pick, class Head, class Add> void GroupBlock(Bytes block, Pick p
     if (key < 0) continue;
     const uint64_t hash = Grouping::HashText(text);
     head(key).Prefetch(hash);
-    batch[n++] = {b, hash, key};
-    if (n == kBatch) drain();
+    ring[n % kRing] = {b, hash, key};
+    if (n >= kProductAhead) productStep(n - kProductAhead);
+    if (n >= kAddAhead) addStep(n - kAddAhead);
+    ++n;
   }
-  drain();
+  for (size_t i = n > kProductAhead ? n - kProductAhead : 0; i < n; ++i) productStep(i);
+  for (size_t i = n > kAddAhead ? n - kAddAhead : 0; i < n; ++i) addStep(i);
 }
 
 void VatLine(const ReportTotals& totals, const std::string& currency, Document& doc) {
@@ -287,16 +401,14 @@ void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::
   for (const std::string& title : titles) doc.Add(title);
   ReportTotals totals;
   const std::string gap(16, ' ');
-  std::string line;  // one buffer for every line
+  Line line;
   CopyAndScan(cash, [&](Bytes block) {
     for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
       const BookingBytes b{block.data() + at};
       if (b.Date() != day) continue;
       const double amount = b.Amount();
       const double net = AddToTotals(totals, amount, b.VatRate());
-      line.assign(b.Text()).append(gap).append(ReportAmountText(net, currency)).append("  ");
-      line.append(ReportAmountText(amount, currency));
-      doc.Add(line);
+      doc.Add(line.Clear().Text(b.Text()).Text(gap).Amount(net, currency).Text("  ").Amount(amount, currency).View());
     }
   });
   doc.Add(kUnderscores);

@@ -1,4 +1,6 @@
 // The text forms and the net/gross/VAT arithmetic of the report lines.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -21,17 +23,28 @@ std::string ReportCurrencyText() {
   return currency;
 }
 
+char* PutReportAmount(char* out, double value, std::string_view currency) {
+  out = PutAmount(out, value, 2, 7);
+  return std::copy(currency.begin(), currency.end(), out);
+}
+
 std::string ReportAmountText(double value, std::string_view currency) {
-  std::string text = FormatAmount(value, 2);
-  if (text.size() < 7) text.insert(0, 7 - text.size(), ' ');
-  text += currency;
+  std::string text(kAmountRoom + 7 + currency.size(), ' ');
+  text.resize(static_cast<size_t>(PutReportAmount(text.data(), value, currency) - text.data()));
   return text;
 }
 
+char* PutReportQuantity(char* out, int32_t quantity) {
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, quantity).ptr;
+  const auto length = static_cast<size_t>(end - digits);
+  if (length < 4) out = std::fill_n(out, 4 - length, '0');
+  return std::copy(digits, end, out);
+}
+
 std::string ReportQuantityText(int32_t quantity) {
-  std::string text = std::to_string(quantity);
-  if (text.size() < 4) text.insert(0, 4 - text.size(), '0');
-  return text;
+  char text[kReportQuantityRoom];
+  return std::string(text, PutReportQuantity(text, quantity));
 }
 
 double AddToTotals(ReportTotals& totals, double gross, int vatRate) {

@@ -4,14 +4,22 @@
 #include <string>
 #include <string_view>
 
+#include "common/texts.h"
+
 namespace verkado {
 
 // " DM " or " EUR" from the "betra" line of "verkado.ini"; " DM " without one.
 std::string ReportCurrencyText();
 // Two decimals, blanks on the left to 7 characters, then the currency text.
 std::string ReportAmountText(double value, std::string_view currency);
+// The same written at `out`, which has room for kAmountRoom + 7 characters
+// and the currency text; gives its end.
+char* PutReportAmount(char* out, double value, std::string_view currency);
 // Zeros on the left to four digits; longer numbers as they are.
 std::string ReportQuantityText(int32_t quantity);
+// The same written at `out`, which has room for kReportQuantityRoom characters.
+inline constexpr size_t kReportQuantityRoom = 16;
+char* PutReportQuantity(char* out, int32_t quantity);
 
 struct ReportTotals {
   double gross = 0, net = 0, vat7 = 0, vat16 = 0;

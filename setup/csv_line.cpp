@@ -2,6 +2,7 @@
 // line builder of the exports.
 #include "setup/csv_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -14,14 +15,11 @@ namespace verkado {
 std::vector<std::string> ParseCsvLine(std::string_view line) {
   if (line.size() > kCsvLineMax) line = line.substr(0, kCsvLineMax);
   std::vector<std::string> fields;
-  std::string current;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c != ';') current += c;
-    if (c == ';' || i + 1 == line.size()) {
-      fields.push_back(std::move(current));
-      current.clear();
-    }
+  fields.reserve(16);
+  for (size_t start = 0; start < line.size();) {
+    const size_t end = std::min(line.find(';', start), line.size());
+    fields.emplace_back(line.substr(start, end - start));
+    start = end + 1;
   }
   return fields;
 }

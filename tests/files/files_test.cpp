@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -117,6 +122,56 @@ TEST(RecordFiles, CreateWithModeAppliesToANewAndAnExistingFile) {
   ASSERT_EQ(stat("USRDAT.SDB", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(st.st_size, 0);
+}
+
+// A large document of its own is deleted and made new (a reader of the old
+// one keeps it whole); every other file under the name goes as by Create.
+TEST(RecordFiles, CreateReplacingMakesALargeOwnFileNewAndCutsTheRest) {
+  const std::string large((1 << 20) + 76, 'L'), fresh(76, 'n');
+  struct Case {
+    const char* what;
+    std::string bytes;  // the old file; none when empty
+    enum { Plain, SecondName, Link } kind;
+    unsigned mode;
+    bool created;
+    std::string oldReadsAfter;  // what a handle opened on the old file before reads afterwards
+  };
+  const Case cases[] = {
+      {"none", "", Case::Plain, 0644, true, ""},
+      {"a large one", large, Case::Plain, 0640, true, large},
+      {"a small one", "small", Case::Plain, 0640, true, fresh},
+      {"a large one with a second name", large, Case::SecondName, 0644, true, fresh},
+      {"a link to a large one", large, Case::Link, 0644, false, large},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const char* target = c.kind == Case::Link ? "OTHER.SDB" : "REPORTS.SDB";
+    if (!c.bytes.empty()) {
+      Spit(target, c.bytes);
+      chmod(target, c.mode);
+      if (c.kind == Case::SecondName) {
+        ASSERT_EQ(link("REPORTS.SDB", "OTHER.SDB"), 0) << c.what;
+      }
+      if (c.kind == Case::Link) {
+        ASSERT_EQ(symlink("OTHER.SDB", "REPORTS.SDB"), 0) << c.what;
+      }
+    }
+    std::ifstream old(target, std::ios::binary);
+    dos::RecordFile f;
+    EXPECT_EQ(f.CreateReplacing("reports.sdb", 76), c.created) << c.what;
+    if (c.created) {
+      f.Append(std::vector<uint8_t>(fresh.begin(), fresh.end()));
+      f.Close();
+      EXPECT_EQ(Slurp("REPORTS.SDB"), fresh) << c.what;
+      struct stat st {};
+      ASSERT_EQ(lstat("REPORTS.SDB", &st), 0) << c.what;
+      EXPECT_EQ(st.st_mode & 0777, c.mode) << c.what;
+    }
+    if (old) {
+      old.seekg(0);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), c.oldReadsAfter) << c.what;
+    }
+  }
 }
 
 TEST(ErrnoNumbers, MapToTheClassicOnes) {
