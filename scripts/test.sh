@@ -61,6 +61,9 @@ set -m
 asan_ctest=$!
 set +m
 background+=("$asan_ctest")
-"${sanitizers[@]}" bash scripts/shuffled.sh build-asan
+# Two programs per core: the longest (the central database, the end-to-end
+# runs) mostly wait for PostgreSQL and tmux, and would hold both cores'
+# places while the busy ones queue behind them.
+VERKADO_JOBS=$((jobs * 2)) "${sanitizers[@]}" bash scripts/shuffled.sh build-asan
 finish "$asan_ctest" build-asan/ctest.log
 phase "all passed"
