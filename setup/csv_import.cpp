@@ -10,7 +10,6 @@
 #include <array>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 
 #include "common/real48.h"
 #include "common/rewrite.h"
@@ -23,12 +22,12 @@ namespace verkado {
 
 namespace {
 
-const std::string* Field(const std::vector<std::string>& fields, size_t number) {
+const std::string_view* Field(CsvFieldList fields, size_t number) {
   return number <= fields.size() ? &fields[number - 1] : nullptr;
 }
 
-void Text(const std::vector<std::string>& f, size_t number, std::string& out, size_t width) {
-  if (const std::string* v = Field(f, number)) out = PlainText(*v, width);
+void Text(CsvFieldList f, size_t number, std::string& out, size_t width) {
+  if (const std::string_view* v = Field(f, number)) out = PlainText(*v, width);
 }
 
 // The till sells up to this many of an article in one line, and counts a
@@ -39,17 +38,12 @@ constexpr double kLargestCount = std::numeric_limits<int16_t>::max();
 // real is no usable price: it is read like any unreadable number.
 double Price(std::string_view field) {
   const double value = Amount(field);
-  try {
-    EncodeReal48(value * kLargestCount);
-  } catch (const std::range_error&) {
-    return 0;
-  }
-  return value;
+  return FitsReal48(value * kLargestCount) ? value : 0;
 }
 
 }  // namespace
 
-ArticleRecord ArticleFromFields(const std::vector<std::string>& f, bool& vatCorrected) {
+ArticleRecord ArticleFromFields(CsvFieldList f, bool& vatCorrected) {
   ArticleRecord r;
   r.vatRate = 7;
   r.stock = 1;
@@ -77,7 +71,7 @@ ArticleRecord ArticleFromFields(const std::vector<std::string>& f, bool& vatCorr
   return r;
 }
 
-SupplierRecord SupplierFromFields(const std::vector<std::string>& f) {
+SupplierRecord SupplierFromFields(CsvFieldList f) {
   SupplierRecord r;
   if (const auto* v = Field(f, 1)) r.id = CompactText(*v, 16);
   Text(f, 2, r.company, 40);
@@ -97,7 +91,7 @@ SupplierRecord SupplierFromFields(const std::vector<std::string>& f) {
   return r;
 }
 
-void CustomerFromFields(const std::vector<std::string>& f, CustomerRecord& r) {
+void CustomerFromFields(CsvFieldList f, CustomerRecord& r) {
   if (const auto* v = Field(f, 1)) r.number = WholeNumber(*v);
   Text(f, 2, r.salutation, 5);
   Text(f, 3, r.firstName, 20);
@@ -117,7 +111,7 @@ void CustomerFromFields(const std::vector<std::string>& f, CustomerRecord& r) {
   Text(f, 17, r.notes, 50);
 }
 
-void UserFromFields(const std::vector<std::string>& f, UserRecord& r) {
+void UserFromFields(CsvFieldList f, UserRecord& r) {
   Text(f, 1, r.number, 4);
   Text(f, 2, r.firstName, 20);
   Text(f, 3, r.name, 20);
@@ -235,24 +229,30 @@ void Store(const R& record, std::span<uint8_t> out) {
 ImportResult ImportArticles(const ImportProgress& progress, dos::RecordFile* held,
                             int64_t* lines) {
   const ImportFiles names{"improduk.csv", files::kArticles, "ABASE.TMP", ArticleRecord::kSize, false};
+  CsvFields fields;
   return RunImport(names, progress, held, lines, [&](const std::string& line, auto out) {
     bool corrected = false;
-    Store(ArticleFromFields(ParseCsvLine(line), corrected), out);
+    ParseCsvLine(line, fields);
+    Store(ArticleFromFields(fields, corrected), out);
     if (corrected && progress.vatNote) progress.vatNote();
   });
 }
 
 ImportResult ImportSuppliers(const ImportProgress& progress, int64_t* lines) {
   const ImportFiles names{"IMLIEFER.csv", files::kSuppliers, files::kSupplierScratch, SupplierRecord::kSize, false};
-  return RunImport(names, progress, nullptr, lines, [](const std::string& line, auto out) {
-    Store(SupplierFromFields(ParseCsvLine(line)), out);
+  CsvFields fields;
+  return RunImport(names, progress, nullptr, lines, [&](const std::string& line, auto out) {
+    ParseCsvLine(line, fields);
+    Store(SupplierFromFields(fields), out);
   });
 }
 
 ImportResult ImportCustomers(const ImportProgress& progress, int64_t* lines) {
   const ImportFiles names{"exkunden.csv", files::kCustomers, files::kCustomerScratch, CustomerRecord::kSize, true};
-  return RunImport(names, progress, nullptr, lines, [](const std::string& line, auto out) {
-    CustomerFromFields(ParseCsvLine(line), CustomerBuffer());
+  CsvFields fields;
+  return RunImport(names, progress, nullptr, lines, [&](const std::string& line, auto out) {
+    ParseCsvLine(line, fields);
+    CustomerFromFields(fields, CustomerBuffer());
     Store(CustomerBuffer(), out);
   });
 }
@@ -265,8 +265,10 @@ ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held, 
     users.Create(files::kUsers, UserRecord::kSize, kUserFileMode);
   }
   const ImportFiles names{"imuser.csv", files::kUsers, "USRDAT.TMP", UserRecord::kSize, false};
-  return RunImport(names, progress, held, lines, [](const std::string& line, auto out) {
-    UserFromFields(ParseCsvLine(line), UserBuffer());
+  CsvFields fields;
+  return RunImport(names, progress, held, lines, [&](const std::string& line, auto out) {
+    ParseCsvLine(line, fields);
+    UserFromFields(fields, UserBuffer());
     Store(UserBuffer(), out);
   });
 }

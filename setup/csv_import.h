@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,15 +14,18 @@
 
 namespace verkado {
 
+// The fields of one line as ParseCsvLine gives them.
+using CsvFieldList = std::span<const std::string_view>;
+
 inline constexpr std::string_view kVatNote = "[F:Mwst>16%](kor.)";
 
 // Field conversions of one line. The article and supplier records start from
 // their defaults; customer and user fill the run-long buffer, keeping what a
 // short line does not reach. `vatCorrected` tells that a VAT above 16 was cut.
-ArticleRecord ArticleFromFields(const std::vector<std::string>& fields, bool& vatCorrected);
-SupplierRecord SupplierFromFields(const std::vector<std::string>& fields);
-void CustomerFromFields(const std::vector<std::string>& fields, CustomerRecord& buffer);
-void UserFromFields(const std::vector<std::string>& fields, UserRecord& buffer);
+ArticleRecord ArticleFromFields(CsvFieldList fields, bool& vatCorrected);
+SupplierRecord SupplierFromFields(CsvFieldList fields);
+void CustomerFromFields(CsvFieldList fields, CustomerRecord& buffer);
+void UserFromFields(CsvFieldList fields, UserRecord& buffer);
 
 // NothingToImport: the text file holds no line with anything on it (after
 // the header); the record file is left as it was.

@@ -5,22 +5,26 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 
 #include "common/real48.h"
 #include "common/texts.h"
 
 namespace verkado {
 
-std::vector<std::string> ParseCsvLine(std::string_view line) {
+void ParseCsvLine(std::string_view line, CsvFields& fields) {
   if (line.size() > kCsvLineMax) line = line.substr(0, kCsvLineMax);
-  std::vector<std::string> fields;
-  fields.reserve(16);
+  fields.clear();
   for (size_t start = 0; start < line.size();) {
     const size_t end = std::min(line.find(';', start), line.size());
-    fields.emplace_back(line.substr(start, end - start));
+    fields.push_back(line.substr(start, end - start));
     start = end + 1;
   }
+}
+
+CsvFields ParseCsvLine(std::string_view line) {
+  CsvFields fields;
+  fields.reserve(16);
+  ParseCsvLine(line, fields);
   return fields;
 }
 
@@ -71,16 +75,15 @@ int16_t WholeNumber16(std::string_view field) {
 }
 
 double Amount(std::string_view field) {
-  std::string s(SkipBlanks(field));
-  for (char& c : s)
-    if (c == ',') c = '.';
-  // [sign] digits [. digits] [e|E [sign] digits], at least one mantissa digit.
+  const std::string_view s = SkipBlanks(field);
+  // [sign] digits [. or , digits] [e|E [sign] digits], at least one mantissa digit.
   size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   const size_t whole = Digits(s, i);
   i += whole;
+  const size_t point = i;
   size_t fraction = 0;
-  if (i < s.size() && s[i] == '.') {
+  if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
     fraction = Digits(s, i + 1);
     i += 1 + fraction;
   }
@@ -93,22 +96,29 @@ double Amount(std::string_view field) {
     i = j + exp;
   }
   if (i != s.size()) return 0;
-  double value = 0;
-  const char* first = s.data() + (s[0] == '+' ? 1 : 0);
-  const auto [end, ec] = std::from_chars(first, s.data() + s.size(), value);
-  if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(value)) return 0;
-  try {
-    EncodeReal48(value);
-  } catch (const std::range_error&) {
-    return 0;
+  // from_chars reads only '.', so a comma takes a copy (short: no allocation).
+  std::string dotted;
+  std::string_view number = s;
+  if (point < s.size() && s[point] == ',') {
+    dotted.assign(s);
+    dotted[point] = '.';
+    number = dotted;
   }
+  if (number[0] == '+') number.remove_prefix(1);
+  double value = 0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (ec != std::errc{} || end != number.data() + number.size() || !FitsReal48(value)) return 0;
   return value;
 }
 
 std::string CompactText(std::string_view field, size_t width) {
-  std::string out;
-  for (const char c : field)
-    if (c != ' ' && out.size() < width) out += c;
+  std::string out(std::min(field.size(), width), '\0');
+  size_t n = 0;
+  for (const char c : field) {
+    if (n == out.size()) break;
+    if (c != ' ') out[n++] = c;
+  }
+  out.resize(n);
   return out;
 }
 
