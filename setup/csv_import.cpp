@@ -118,21 +118,33 @@ void UserFromFields(CsvFieldList f, UserRecord& r) {
   Text(f, 4, r.code, 10);
 }
 
-size_t TextToCodePage437(std::vector<std::string>& lines) {
+void AddLine(TextLines& lines, std::string_view line) {
+  lines.spans.push_back({lines.text.size(), lines.text.size() + line.size()});
+  lines.text += line;
+}
+
+size_t TextToCodePage437(TextLines& lines) {
   constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
-  if (!lines.empty() && lines[0].starts_with(kByteOrderMark)) lines[0].erase(0, kByteOrderMark.size());
+  if (lines.Count() > 0 && lines.Line(0).starts_with(kByteOrderMark)) lines.spans[0].begin += kByteOrderMark.size();
   // Plain ASCII is the same in both, so only the other lines are converted;
   // none is changed unless all of them are UTF-8.
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (std::all_of(lines.text.begin(), lines.text.end(), ascii)) return 0;
   std::vector<std::pair<size_t, std::string>> converted;
   size_t replaced = 0;
-  for (size_t n = 0; n < lines.size(); ++n) {
-    if (std::all_of(lines[n].begin(), lines[n].end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-      continue;
-    std::optional<std::string> text = platform::cp437::FromUtf8(lines[n], kMissingCharacter, replaced);
+  for (size_t n = 0; n < lines.Count(); ++n) {
+    const std::string_view line = lines.Line(n);
+    if (std::all_of(line.begin(), line.end(), ascii)) continue;
+    std::optional<std::string> text = platform::cp437::FromUtf8(line, kMissingCharacter, replaced);
     if (!text) return 0;  // not UTF-8: code page 437 as it stands
     converted.emplace_back(n, std::move(*text));
   }
-  for (auto& [n, text] : converted) lines[n] = std::move(text);
+  // The converted lines go after the others; each line's span then points there.
+  for (auto& [n, text] : converted) {
+    const size_t begin = lines.text.size();
+    lines.text += text;
+    lines.spans[n] = {begin, lines.text.size()};
+  }
   return replaced;
 }
 
@@ -150,9 +162,9 @@ constexpr int64_t kBlockRecords = 1024;
 
 // An empty or blank text file is more often a failed export than a wish to
 // empty the shop's records.
-bool AnyImportableLine(const std::vector<std::string>& lines, size_t first) {
-  for (size_t n = first; n < lines.size(); ++n)
-    if (!lines[n].empty()) return true;
+bool AnyImportableLine(const TextLines& lines, size_t first) {
+  for (size_t n = first; n < lines.Count(); ++n)
+    if (!lines.Line(n).empty()) return true;
   return false;
 }
 
@@ -165,13 +177,15 @@ ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
   dos::TextFile text;
   if (!text.OpenRead(files.text)) return ImportResult::TextMissing;
   if (progress.reading) progress.reading();
-  std::vector<std::string> lines;
-  for (std::string line; text.ReadLine(line, kCsvLineMax);) lines.push_back(std::move(line));
+  TextLines lines;
+  // The lines are never longer than the file: one buffer for all of them.
+  if (const int64_t size = dos::FileSize(files.text); size > 0) lines.text.reserve(static_cast<size_t>(size));
+  for (std::string line; text.ReadLine(line, kCsvLineMax);) AddLine(lines, line);
   text.Close();
   const size_t replaced = TextToCodePage437(lines);
   if (progress.replaced) progress.replaced(replaced);
 
-  const auto total = static_cast<int64_t>(lines.size());
+  const auto total = static_cast<int64_t>(lines.Count());
   const int64_t first = files.header ? 1 : 0;
   if (!AnyImportableLine(lines, static_cast<size_t>(first))) return ImportResult::NothingToImport;
   const auto write = [&](ScratchFile& out) {
@@ -181,7 +195,7 @@ ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
     for (int64_t n = first; n < total; ++n) {
       const size_t at = block.size();
       block.resize(at + files.recordSize);
-      convert(lines[static_cast<size_t>(n)], std::span(block).subspan(at, files.recordSize));
+      convert(lines.Line(static_cast<size_t>(n)), std::span(block).subspan(at, files.recordSize));
       if (block.size() >= static_cast<size_t>(kBlockRecords) * files.recordSize) {
         out.Append(block);
         block.clear();
@@ -230,7 +244,7 @@ ImportResult ImportArticles(const ImportProgress& progress, dos::RecordFile* hel
                             int64_t* lines) {
   const ImportFiles names{"improduk.csv", files::kArticles, "ABASE.TMP", ArticleRecord::kSize, false};
   CsvFields fields;
-  return RunImport(names, progress, held, lines, [&](const std::string& line, auto out) {
+  return RunImport(names, progress, held, lines, [&](std::string_view line, auto out) {
     bool corrected = false;
     ParseCsvLine(line, fields);
     Store(ArticleFromFields(fields, corrected), out);
@@ -241,7 +255,7 @@ ImportResult ImportArticles(const ImportProgress& progress, dos::RecordFile* hel
 ImportResult ImportSuppliers(const ImportProgress& progress, int64_t* lines) {
   const ImportFiles names{"IMLIEFER.csv", files::kSuppliers, files::kSupplierScratch, SupplierRecord::kSize, false};
   CsvFields fields;
-  return RunImport(names, progress, nullptr, lines, [&](const std::string& line, auto out) {
+  return RunImport(names, progress, nullptr, lines, [&](std::string_view line, auto out) {
     ParseCsvLine(line, fields);
     Store(SupplierFromFields(fields), out);
   });
@@ -250,7 +264,7 @@ ImportResult ImportSuppliers(const ImportProgress& progress, int64_t* lines) {
 ImportResult ImportCustomers(const ImportProgress& progress, int64_t* lines) {
   const ImportFiles names{"exkunden.csv", files::kCustomers, files::kCustomerScratch, CustomerRecord::kSize, true};
   CsvFields fields;
-  return RunImport(names, progress, nullptr, lines, [&](const std::string& line, auto out) {
+  return RunImport(names, progress, nullptr, lines, [&](std::string_view line, auto out) {
     ParseCsvLine(line, fields);
     CustomerFromFields(fields, CustomerBuffer());
     Store(CustomerBuffer(), out);
@@ -266,7 +280,7 @@ ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held, 
   }
   const ImportFiles names{"imuser.csv", files::kUsers, "USRDAT.TMP", UserRecord::kSize, false};
   CsvFields fields;
-  return RunImport(names, progress, held, lines, [&](const std::string& line, auto out) {
+  return RunImport(names, progress, held, lines, [&](std::string_view line, auto out) {
     ParseCsvLine(line, fields);
     UserFromFields(fields, UserBuffer());
     Store(UserBuffer(), out);

@@ -42,6 +42,19 @@ struct ImportProgress {
   std::function<void()> notJournaled;            // written, but the fiscal journal lacks its entry
 };
 
+// The lines of a text file in one buffer, not a heap block per line.
+struct TextLines {
+  struct Span {
+    size_t begin = 0;
+    size_t end = 0;
+  };
+  std::string text;
+  std::vector<Span> spans;  // where each line lies in `text`
+  size_t Count() const { return spans.size(); }
+  std::string_view Line(size_t n) const { return std::string_view(text).substr(spans[n].begin, spans[n].end - spans[n].begin); }
+};
+void AddLine(TextLines& lines, std::string_view line);
+
 // What stands in for a character of a UTF-8 file that code page 437 lacks.
 inline constexpr char kMissingCharacter = '?';
 
@@ -49,7 +62,7 @@ inline constexpr char kMissingCharacter = '?';
 // hold code page 437. Text that is well-formed UTF-8 as a whole (or opens
 // with the mark) is converted; anything else is taken as code page 437 as it
 // stands. Gives how many characters became kMissingCharacter.
-size_t TextToCodePage437(std::vector<std::string>& lines);
+size_t TextToCodePage437(TextLines& lines);
 
 // Each replaces its record file whole with one record per line read
 // (customers: per line after the header). `held`, when given, is the

@@ -14,11 +14,14 @@ namespace verkado {
 void ParseCsvLine(std::string_view line, CsvFields& fields) {
   if (line.size() > kCsvLineMax) line = line.substr(0, kCsvLineMax);
   fields.clear();
-  for (size_t start = 0; start < line.size();) {
-    const size_t end = std::min(line.find(';', start), line.size());
-    fields.push_back(line.substr(start, end - start));
-    start = end + 1;
+  // Fields are short: a plain scan beats a library search per field.
+  size_t start = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != ';') continue;
+    fields.push_back(line.substr(start, i - start));
+    start = i + 1;
   }
+  if (start < line.size()) fields.push_back(line.substr(start));
 }
 
 CsvFields ParseCsvLine(std::string_view line) {
@@ -63,6 +66,20 @@ bool ParseWhole(std::string_view s, int64_t& value) {
   return value >= INT32_MIN && value <= INT32_MAX;
 }
 
+// `whole` digits, a separator and `fraction` digits (15 digits at most, no
+// exponent). Digits below 2^53 and a power of ten up to 10^15 are exact
+// doubles, so their quotient is rounded once: the value from_chars gives.
+double ShortDecimal(std::string_view digits, size_t whole, size_t fraction, bool negative) {
+  double mantissa = 0, scale = 1;
+  for (size_t k = 0; k < whole; ++k) mantissa = mantissa * 10 + (digits[k] - '0');
+  for (size_t k = 0; k < fraction; ++k) {
+    mantissa = mantissa * 10 + (digits[whole + 1 + k] - '0');
+    scale *= 10;
+  }
+  const double value = mantissa / scale;
+  return negative ? -value : value;
+}
+
 }  // namespace
 
 int32_t WholeNumber(std::string_view field) {
@@ -88,7 +105,8 @@ double Amount(std::string_view field) {
     i += 1 + fraction;
   }
   if (whole + fraction == 0) return 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+  const bool exponent = i < s.size() && (s[i] == 'e' || s[i] == 'E');
+  if (exponent) {
     size_t j = i + 1;
     if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
     const size_t exp = Digits(s, j);
@@ -96,6 +114,8 @@ double Amount(std::string_view field) {
     i = j + exp;
   }
   if (i != s.size()) return 0;
+  const bool negative = s[0] == '-';
+  if (!exponent && whole + fraction <= 15) return ShortDecimal(s.substr(point - whole), whole, fraction, negative);
   // from_chars reads only '.', so a comma takes a copy (short: no allocation).
   std::string dotted;
   std::string_view number = s;
