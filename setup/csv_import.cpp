@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <limits>
 #include <optional>
+#include <stop_token>
+#include <thread>
 
 #include "common/real48.h"
 #include "common/rewrite.h"
@@ -156,6 +159,7 @@ struct ImportFiles {
   std::string_view scratch;
   size_t recordSize;
   bool header;
+  bool linesApart;  // a record depends on its own line only: two threads may convert
 };
 
 constexpr int64_t kBlockRecords = 1024;
@@ -168,12 +172,45 @@ bool AnyImportableLine(const TextLines& lines, size_t first) {
   return false;
 }
 
-// `convert(line, out)` writes one record for a text line into `out`. The new
-// file is written through the shared rewrite, so the old one stays until the
-// last line is in; a read error thrown half-way removes the scratch file too.
+// Where a second thread takes over the conversion (`total` when none does):
+// half-way, rounded to a whole block, so that the blocks written are the
+// same whichever thread converted them. Short files are not worth a thread.
+int64_t SecondHalf(const ImportFiles& files, int64_t first, int64_t total) {
+  if (!files.linesApart || total - first < 2 * kBlockRecords || std::thread::hardware_concurrency() < 2)
+    return total;
+  const int64_t half = (total - first) / 2;
+  return first + (half + kBlockRecords - 1) / kBlockRecords * kBlockRecords;
+}
+
+// Lines converted ahead: their records one after the other, and which of
+// them want the VAT note.
+struct ConvertedLines {
+  std::vector<uint8_t> records;
+  std::vector<bool> noted;
+};
+
+template <class Convert>
+void ConvertAhead(const TextLines& lines, int64_t from, int64_t to, size_t recordSize, const Convert& convert,
+                  ConvertedLines& done, const std::stop_token& stop) {
+  CsvFields fields;
+  done.records.resize(static_cast<size_t>(to - from) * recordSize);
+  done.noted.resize(static_cast<size_t>(to - from));
+  for (int64_t n = from; n < to && !stop.stop_requested(); ++n) {
+    const auto i = static_cast<size_t>(n - from);
+    done.noted[i] = convert(lines.Line(static_cast<size_t>(n)),
+                            std::span(done.records).subspan(i * recordSize, recordSize), fields);
+  }
+}
+
+// `convert(line, out, fields)` writes one record for a text line into `out`
+// (`fields` is its scratch space) and says whether the VAT note is due. The
+// new file is written through the shared rewrite, so the old one stays until
+// the last line is in; a failure thrown half-way removes the scratch file too.
+// With a second thread the second half of the lines is converted beside the
+// first; the progress calls stay on this thread, in the order of the lines.
 template <class Convert>
 ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
-                       dos::RecordFile* held, int64_t* written, Convert&& convert) {
+                       dos::RecordFile* held, int64_t* written, const Convert& convert) {
   dos::TextFile text;
   if (!text.OpenRead(files.text)) return ImportResult::TextMissing;
   if (progress.reading) progress.reading();
@@ -188,21 +225,48 @@ ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
   const auto total = static_cast<int64_t>(lines.Count());
   const int64_t first = files.header ? 1 : 0;
   if (!AnyImportableLine(lines, static_cast<size_t>(first))) return ImportResult::NothingToImport;
+  const size_t blockBytes = static_cast<size_t>(kBlockRecords) * files.recordSize;
   const auto write = [&](ScratchFile& out) {
     if (progress.started) progress.started();
+    const int64_t second = SecondHalf(files, first, total);
+    ConvertedLines ahead;
+    std::exception_ptr aheadFailed;
+    std::jthread helper;  // after what it fills: stopped and joined before that goes
+    if (second < total)
+      helper = std::jthread([&](const std::stop_token& stop) {
+        try {
+          ConvertAhead(lines, second, total, files.recordSize, convert, ahead, stop);
+        } catch (...) {
+          aheadFailed = std::current_exception();
+        }
+      });
+    CsvFields fields;
     std::vector<uint8_t> block;
-    block.reserve(static_cast<size_t>(kBlockRecords) * files.recordSize);
-    for (int64_t n = first; n < total; ++n) {
+    block.reserve(blockBytes);
+    for (int64_t n = first; n < second; ++n) {
       const size_t at = block.size();
       block.resize(at + files.recordSize);
-      convert(lines.Line(static_cast<size_t>(n)), std::span(block).subspan(at, files.recordSize));
-      if (block.size() >= static_cast<size_t>(kBlockRecords) * files.recordSize) {
+      if (convert(lines.Line(static_cast<size_t>(n)), std::span(block).subspan(at, files.recordSize), fields) &&
+          progress.vatNote)
+        progress.vatNote();
+      if (block.size() >= blockBytes) {
         out.Append(block);
         block.clear();
       }
       if (progress.step) progress.step(n + 1, total);
     }
     out.Append(block);
+    if (!helper.joinable()) return;
+    helper.join();
+    if (aheadFailed) std::rethrow_exception(aheadFailed);
+    const std::span<const uint8_t> records(ahead.records);
+    for (int64_t n = second; n < total; ++n) {
+      const auto i = static_cast<size_t>(n - second);
+      if (ahead.noted[i] && progress.vatNote) progress.vatNote();
+      if ((i + 1) % kBlockRecords == 0) out.Append(records.subspan((i + 1) * files.recordSize - blockBytes, blockBytes));
+      if (progress.step) progress.step(n + 1, total);
+    }
+    out.Append(records.last(static_cast<size_t>(total - second) % kBlockRecords * files.recordSize));
   };
   RewriteResult r;
   try {
@@ -242,33 +306,37 @@ void Store(const R& record, std::span<uint8_t> out) {
 
 ImportResult ImportArticles(const ImportProgress& progress, dos::RecordFile* held,
                             int64_t* lines) {
-  const ImportFiles names{"improduk.csv", files::kArticles, "ABASE.TMP", ArticleRecord::kSize, false};
-  CsvFields fields;
-  return RunImport(names, progress, held, lines, [&](std::string_view line, auto out) {
+  const ImportFiles names{"improduk.csv", files::kArticles, "ABASE.TMP", ArticleRecord::kSize, false, true};
+  return RunImport(names, progress, held, lines, [](std::string_view line, std::span<uint8_t> out, CsvFields& fields) {
     bool corrected = false;
     ParseCsvLine(line, fields);
     Store(ArticleFromFields(fields, corrected), out);
-    if (corrected && progress.vatNote) progress.vatNote();
+    return corrected;
   });
 }
 
 ImportResult ImportSuppliers(const ImportProgress& progress, int64_t* lines) {
-  const ImportFiles names{"IMLIEFER.csv", files::kSuppliers, files::kSupplierScratch, SupplierRecord::kSize, false};
-  CsvFields fields;
-  return RunImport(names, progress, nullptr, lines, [&](std::string_view line, auto out) {
-    ParseCsvLine(line, fields);
-    Store(SupplierFromFields(fields), out);
-  });
+  const ImportFiles names{"IMLIEFER.csv", files::kSuppliers, files::kSupplierScratch, SupplierRecord::kSize, false,
+                          false};
+  return RunImport(names, progress, nullptr, lines,
+                   [](std::string_view line, std::span<uint8_t> out, CsvFields& fields) {
+                     ParseCsvLine(line, fields);
+                     Store(SupplierFromFields(fields), out);
+                     return false;
+                   });
 }
 
 ImportResult ImportCustomers(const ImportProgress& progress, int64_t* lines) {
-  const ImportFiles names{"exkunden.csv", files::kCustomers, files::kCustomerScratch, CustomerRecord::kSize, true};
-  CsvFields fields;
-  return RunImport(names, progress, nullptr, lines, [&](std::string_view line, auto out) {
-    ParseCsvLine(line, fields);
-    CustomerFromFields(fields, CustomerBuffer());
-    Store(CustomerBuffer(), out);
-  });
+  // Each line keeps what it leaves out from the line before: one thread only.
+  const ImportFiles names{"exkunden.csv", files::kCustomers, files::kCustomerScratch, CustomerRecord::kSize, true,
+                          false};
+  return RunImport(names, progress, nullptr, lines,
+                   [](std::string_view line, std::span<uint8_t> out, CsvFields& fields) {
+                     ParseCsvLine(line, fields);
+                     CustomerFromFields(fields, CustomerBuffer());
+                     Store(CustomerBuffer(), out);
+                     return false;
+                   });
 }
 
 ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held, int64_t* lines) {
@@ -278,12 +346,12 @@ ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held, 
     dos::RecordFile users;
     users.Create(files::kUsers, UserRecord::kSize, kUserFileMode);
   }
-  const ImportFiles names{"imuser.csv", files::kUsers, "USRDAT.TMP", UserRecord::kSize, false};
-  CsvFields fields;
-  return RunImport(names, progress, held, lines, [&](std::string_view line, auto out) {
+  const ImportFiles names{"imuser.csv", files::kUsers, "USRDAT.TMP", UserRecord::kSize, false, false};
+  return RunImport(names, progress, held, lines, [](std::string_view line, std::span<uint8_t> out, CsvFields& fields) {
     ParseCsvLine(line, fields);
     UserFromFields(fields, UserBuffer());
     Store(UserBuffer(), out);
+    return false;
   });
 }
 
