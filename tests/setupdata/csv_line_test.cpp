@@ -1,6 +1,9 @@
 // The CSV line parser and conversions: the rules for every line, bad input included.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,25 @@ TEST(CsvLine, Amounts) {
       {"0," + std::string(300, '0') + "1e300", 1e-1}, {std::string(40, '9') + ",5", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(Amount(c.field), c.value) << c.field;
+}
+
+// Decimals of up to 15 digits are worked out without the library: each must
+// be the double from_chars gives for the same text, to the last bit.
+TEST(CsvLine, AmountsAreTheNearestDouble) {
+  std::mt19937_64 rng(20260101);
+  for (int i = 0; i < 50000; ++i) {
+    const size_t whole = rng() % 10, fraction = rng() % (18 - whole);
+    if (whole + fraction == 0) continue;
+    std::string text = rng() % 3 == 0 ? "-" : "";
+    for (size_t k = 0; k < whole; ++k) text += static_cast<char>('0' + rng() % 10);
+    const size_t point = text.size();
+    text += '.';
+    for (size_t k = 0; k < fraction; ++k) text += static_cast<char>('0' + rng() % 10);
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    text[point] = rng() % 2 ? ',' : '.';
+    EXPECT_EQ(std::bit_cast<uint64_t>(Amount(text)), std::bit_cast<uint64_t>(expected)) << text;
+  }
 }
 
 TEST(CsvLine, Texts) {
