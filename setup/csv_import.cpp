@@ -126,18 +126,33 @@ void AddLine(TextLines& lines, std::string_view line) {
   lines.text += line;
 }
 
+namespace {
+
+// Whether `text` is plain ASCII. The bytes are OR-ed 64 at a time, a loop the
+// compiler turns into vector instructions: the files are mostly ASCII and large.
+bool PlainAscii(std::string_view text) {
+  constexpr size_t kChunk = 64;
+  unsigned high = 0;
+  size_t at = 0;
+  for (; at + kChunk <= text.size() && (high & 0x80) == 0; at += kChunk)
+    for (size_t k = 0; k < kChunk; ++k) high |= static_cast<unsigned char>(text[at + k]);
+  for (; at < text.size(); ++at) high |= static_cast<unsigned char>(text[at]);
+  return (high & 0x80) == 0;
+}
+
+}  // namespace
+
 size_t TextToCodePage437(TextLines& lines) {
   constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
   if (lines.Count() > 0 && lines.Line(0).starts_with(kByteOrderMark)) lines.spans[0].begin += kByteOrderMark.size();
   // Plain ASCII is the same in both, so only the other lines are converted;
   // none is changed unless all of them are UTF-8.
-  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-  if (std::all_of(lines.text.begin(), lines.text.end(), ascii)) return 0;
+  if (PlainAscii(lines.text)) return 0;
   std::vector<std::pair<size_t, std::string>> converted;
   size_t replaced = 0;
   for (size_t n = 0; n < lines.Count(); ++n) {
     const std::string_view line = lines.Line(n);
-    if (std::all_of(line.begin(), line.end(), ascii)) continue;
+    if (PlainAscii(line)) continue;
     std::optional<std::string> text = platform::cp437::FromUtf8(line, kMissingCharacter, replaced);
     if (!text) return 0;  // not UTF-8: code page 437 as it stands
     converted.emplace_back(n, std::move(*text));
