@@ -53,6 +53,11 @@ class Document {
     used_ += ReportLineRecord::kSize;
     if (used_ == bytes_.size()) Flush();
   }
+  // Lines encoded elsewhere, as whole records.
+  void AddRecords(std::span<const uint8_t> records) {
+    Flush();
+    AddReportRecords(records);
+  }
 
  private:
   void Flush() {
@@ -139,37 +144,48 @@ class WorkCopy {
   std::vector<uint8_t> old_;
 };
 
-// Copies the cash book into "Cbase.rpt" block by block and hands every block
-// of bookings to `visit` in file order. The report works on exactly these
-// bytes. The work copy is brought up to date on a thread of its own from the
-// same blocks, so that its reads, comparisons and writes overlap the report's
-// work; its first error ends the scan and is raised here.
-template <class Visit> void CopyAndScan(dos::RecordFile& cash, Visit visit) {
+// Copies the cash book into "Cbase.rpt" block by block; the report works on
+// exactly these bytes, in two stages. A thread of its own brings the work
+// copy up to date from each block (its reads, comparisons and writes overlap
+// the report's work) and then runs `prepare(first, block, prepared)`: the
+// report's work on a block that needs nothing of the blocks before it
+// (`first` is the number of the block's first record). Meanwhile the
+// report's own thread reads the next block; it then hands each prepared
+// block to `visit(first, block, prepared)`, in file order. The first error
+// of the copier's thread ends the scan and is raised here.
+template <class Work, class Prepare, class Visit>
+void CopyAndScan(dos::RecordFile& cash, Prepare prepare, Visit visit) {
   WorkCopy copy(cash.Count());
-  // Three blocks: one read, one visited and compared, one compared late.
+  // Three blocks: one being read, one copied and prepared, one visited.
+  enum class Stage { Free, Copying, Prepared };
   struct Slot {
     std::vector<uint8_t> bytes;
     int64_t first = 0;
-    bool full = false;  // handed to the copier, not yet given back
+    Stage stage = Stage::Free;
+    Work prepared;
   };
   std::array<Slot, 3> slots;
   std::mutex mutex;
   std::condition_variable changed;
   bool ended = false;
   std::exception_ptr failure;
+  const auto setStage = [&](Slot& slot, Stage stage) {
+    const std::lock_guard lock(mutex);
+    slot.stage = stage;
+    changed.notify_all();
+  };
   std::jthread copier([&] {
     try {
       for (size_t k = 0;; ++k) {
         Slot& slot = slots[k % slots.size()];
         {
           std::unique_lock lock(mutex);
-          changed.wait(lock, [&] { return slot.full || ended; });
-          if (!slot.full) return;
+          changed.wait(lock, [&] { return slot.stage == Stage::Copying || ended; });
+          if (slot.stage != Stage::Copying) return;
         }
         copy.Add(slot.first, slot.bytes);
-        const std::lock_guard lock(mutex);
-        slot.full = false;
-        changed.notify_all();
+        prepare(slot.first, Bytes(slot.bytes), slot.prepared);
+        setStage(slot, Stage::Prepared);
       }
     } catch (...) {
       const std::lock_guard lock(mutex);
@@ -185,39 +201,43 @@ template <class Visit> void CopyAndScan(dos::RecordFile& cash, Visit visit) {
     }
     copier.join();
   };
+  // false when the copier failed first.
+  const auto reach = [&](Slot& slot, Stage stage) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return slot.stage == stage || failure; });
+    return !failure;
+  };
+  const auto visitBlock = [&](int64_t k) {
+    Slot& slot = slots[static_cast<size_t>(k) % slots.size()];
+    if (!reach(slot, Stage::Prepared)) return false;
+    visit(slot.first, Bytes(slot.bytes), slot.prepared);
+    setStage(slot, Stage::Free);
+    return true;
+  };
   try {
     const int64_t perRead = ScanBlockRecords(CashBookRecord::kSize), count = cash.Count();
-    for (int64_t first = 0, k = 0; first < count; first += perRead, ++k) {
+    const int64_t blocks = (count + perRead - 1) / perRead;
+    bool going = true;
+    for (int64_t k = 0; k < blocks && going; ++k) {
       Slot& slot = slots[static_cast<size_t>(k) % slots.size()];
-      {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return !slot.full || failure; });
-        if (failure) break;
-      }
-      cash.ReadBlock(first, std::min(perRead, count - first), slot.bytes);
-      slot.first = first;
-      {
-        const std::lock_guard lock(mutex);
-        slot.full = true;
-        changed.notify_all();
-      }
-      visit(Bytes(slot.bytes));
+      if (!reach(slot, Stage::Free)) break;
+      slot.first = k * perRead;
+      cash.ReadBlock(slot.first, std::min(perRead, count - slot.first), slot.bytes);
+      setStage(slot, Stage::Copying);
+      if (k > 0) going = visitBlock(k - 1);
     }
+    if (going && blocks > 0) visitBlock(blocks - 1);
   } catch (...) {
     stopCopier();
     throw;
-  }
-  // The copier finishes the blocks it holds before it sees the end.
-  {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return failure || std::none_of(slots.begin(), slots.end(), [](const Slot& s) { return s.full; }); });
   }
   stopCopier();
   if (failure) std::rethrow_exception(failure);
   copy.Close();
 }
+struct NothingPrepared {};
 void CopyOnly(dos::RecordFile& cash) {
-  CopyAndScan(cash, [](Bytes) {});
+  CopyAndScan<NothingPrepared>(cash, [](int64_t, Bytes, NothingPrepared&) {}, [](int64_t, Bytes, NothingPrepared&) {});
 }
 
 bool InMonth(std::string_view date, std::string_view month) { return TextPart(date, 3, 7) == month; }
@@ -254,14 +274,14 @@ class Grouping {
     for (size_t i = hash & (index_.size() - 1);; i = (i + 1) & (index_.size() - 1)) {
       const uint64_t entry = index_[i];
       if (entry == 0) {
-        products_.push_back(Product{hash, b.Amount(), b.Quantity(), b.VatRate(), static_cast<uint8_t>(text.size()), {}});
+        products_.push_back(Product{hash, b.Amount(), b.Quantity(), {}, b.VatRate(), static_cast<uint8_t>(text.size())});
         std::memcpy(products_.back().text, text.data(), text.size());
         index_[i] = tag | products_.size();  // numbered from 1: 0 is a free slot
         return Started;
       }
       if ((entry & kTagBits) != tag) continue;
       Product& p = products_[(entry & ~kTagBits) - 1];
-      if (p.hash == hash && p.Text() == text) {
+      if (p.hash == hash && SameText(p, text)) {
         p.gross += b.Amount();
         p.quantity += b.Quantity();
         return Joined;
@@ -283,11 +303,7 @@ class Grouping {
   static uint64_t HashText(std::string_view text) {
     uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
     for (size_t at = 0; at < 32; at += 8) {
-      uint64_t word = 0;
-      std::memcpy(&word, text.data() + at, sizeof word);
-      const size_t left = text.size() > at ? text.size() - at : 0;
-      if (left < 8) word &= (uint64_t{1} << (8 * left)) - 1;
-      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+      h = (h ^ TextWord(text, at)) * 0xFF51AFD7ED558CCDull;
       h ^= h >> 32;
     }
     return h;
@@ -309,18 +325,37 @@ class Grouping {
 
  private:
   static constexpr uint64_t kTagBits = 0xFFFFFFFF00000000ull;
-  // A booking's text is at most 30 bytes (its field's size): 64 bytes in all.
+  // A booking's text is at most 30 bytes (its field's size), kept with
+  // zeros up to 32, so texts compare as four words: 64 bytes in all.
   struct Product {
     uint64_t hash;
     double gross;
     int64_t quantity;
+    char text[32];
     int16_t vatRate;
     uint8_t length;
-    char text[30];
     std::string_view Text() const { return {text, length}; }
   };
   static_assert(sizeof(Product) == 64);
   static_assert(BookingBytes::kText + 1 + 32 <= CashBookRecord::kSize);
+  // The word of `text` from byte `at` on, the bytes after its end as zeros.
+  static uint64_t TextWord(std::string_view text, size_t at) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    const size_t left = text.size() > at ? text.size() - at : 0;
+    if (left < 8) word &= (uint64_t{1} << (8 * left)) - 1;
+    return word;
+  }
+  // Equal words and lengths mean equal texts (a text may hold zero bytes).
+  static bool SameText(const Product& p, std::string_view text) {
+    uint64_t differ = 0;
+    for (size_t at = 0; at < 32; at += 8) {
+      uint64_t kept = 0;
+      std::memcpy(&kept, p.text + at, sizeof kept);
+      differ |= kept ^ TextWord(text, at);
+    }
+    return differ == 0 && p.length == text.size();
+  }
   // Twice the slots, filled again from the products.
   void Grow() {
     platform::LargeVector<uint64_t> index(index_.size() * 2, 0);
@@ -336,45 +371,44 @@ class Grouping {
   platform::LargeVector<Product> products_;
 };
 
-// Hands the bookings of `block` that `pick` gives a key (-1: none) to
-// `add(booking, hash, key)` in file order, as a pipeline: a booking's index
-// slot (in `head(key)`) is asked for as it is read, the product that slot
-// names kProductAhead bookings later and its Add kAddAhead bookings later, so
-// that the fetches from memory of many bookings overlap instead of stalling
-// one booking each.
-template <class Pick, class Head, class Add> void GroupBlock(Bytes block, Pick pick, Head head, Add add) {
-  struct Pending {
-    BookingBytes booking;
-    uint64_t hash;
-    int key;
-  };
-  constexpr size_t kProductAhead = 12, kAddAhead = 24, kRing = 32;
-  static_assert(kAddAhead < kRing && (kRing & (kRing - 1)) == 0);
-  std::array<Pending, kRing> ring;
-  size_t n = 0;  // bookings taken so far
-  const auto productStep = [&](size_t i) {
-    const Pending& p = ring[i % kRing];
-    head(p.key).PrefetchProduct(p.hash);
-  };
-  const auto addStep = [&](size_t i) {
-    const Pending& p = ring[i % kRing];
-    add(p.booking, p.hash, p.key);
-  };
+// A booking a grouping takes, with its text's hash and the key `pick` gave it.
+struct Pending {
+  BookingBytes booking;
+  uint64_t hash;
+  int key;
+};
+
+// The first stage of kinds 1 and 2, on the copier's thread: the bookings of
+// `block` that `pick` gives a key (-1: none), with the hashes of their texts.
+template <class Pick> void TakeBookings(Bytes block, Pick pick, std::vector<Pending>& taken) {
+  taken.clear();
   for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
     const BookingBytes b{block.data() + at};
     const std::string_view text = b.Text();
     if (text.empty()) continue;  // never grouped
     const int key = pick(b);
-    if (key < 0) continue;
-    const uint64_t hash = Grouping::HashText(text);
-    head(key).Prefetch(hash);
-    ring[n % kRing] = {b, hash, key};
-    if (n >= kProductAhead) productStep(n - kProductAhead);
-    if (n >= kAddAhead) addStep(n - kAddAhead);
-    ++n;
+    if (key >= 0) taken.push_back({b, Grouping::HashText(text), key});
   }
-  for (size_t i = n > kProductAhead ? n - kProductAhead : 0; i < n; ++i) productStep(i);
-  for (size_t i = n > kAddAhead ? n - kAddAhead : 0; i < n; ++i) addStep(i);
+}
+
+// The second stage, in file order: hands the taken bookings to
+// `add(booking, hash, key)` as a pipeline. A booking's index slot (in
+// `head(key)`) is asked for first, the product that slot names
+// kProductAhead bookings later and its Add kAddAhead bookings later, so that
+// the fetches from memory of many bookings overlap instead of stalling one
+// booking each.
+template <class Head, class Add> void GroupTaken(std::span<const Pending> taken, Head head, Add add) {
+  constexpr size_t kProductAhead = 12, kAddAhead = 24;
+  const auto productStep = [&](const Pending& p) { head(p.key).PrefetchProduct(p.hash); };
+  const auto addStep = [&](const Pending& p) { add(p.booking, p.hash, p.key); };
+  const size_t n = taken.size();
+  for (size_t i = 0; i < n; ++i) {
+    head(taken[i].key).Prefetch(taken[i].hash);
+    if (i >= kProductAhead) productStep(taken[i - kProductAhead]);
+    if (i >= kAddAhead) addStep(taken[i - kAddAhead]);
+  }
+  for (size_t i = n > kProductAhead ? n - kProductAhead : 0; i < n; ++i) productStep(taken[i]);
+  for (size_t i = n > kAddAhead ? n - kAddAhead : 0; i < n; ++i) addStep(taken[i]);
 }
 
 void VatLine(const ReportTotals& totals, const std::string& currency, Document& doc) {
@@ -386,31 +420,65 @@ void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const s
   Document doc;
   for (const std::string& title : {kMonthTitle + month, std::string(" "), kProductHeader}) doc.Add(title);
   Grouping products;
-  CopyAndScan(cash, [&](Bytes block) {
-    GroupBlock(
-        block, [&](const BookingBytes& b) { return InMonth(b.Date(), month) ? 0 : -1; },
-        [&](int) -> Grouping& { return products; },
-        [&](const BookingBytes& b, uint64_t hash, int) { products.Add(b, hash); });
-  });
+  CopyAndScan<std::vector<Pending>>(
+      cash,
+      [&](int64_t, Bytes block, std::vector<Pending>& taken) {
+        TakeBookings(block, [&](const BookingBytes& b) { return InMonth(b.Date(), month) ? 0 : -1; }, taken);
+      },
+      [&](int64_t, Bytes, const std::vector<Pending>& taken) {
+        GroupTaken(
+            taken, [&](int) -> Grouping& { return products; },
+            [&](const BookingBytes& b, uint64_t hash, int) { products.Add(b, hash); });
+      });
   VatLine(products.Write(currency, doc), currency, doc);
 }
+
+// The lines of one block of kind 3, encoded, and what each adds to the totals.
+struct DayLines {
+  std::vector<uint8_t> records;
+  std::vector<std::pair<LineAmounts, int>> amounts;  // with the VAT rate
+};
 
 void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::string& currency) {
   Document doc;
   const std::string titles[] = {"Verkado" + std::string(14, ' ') + "TAGESUMSATZBERICHT " + day, " ", kProductHeader};
   for (const std::string& title : titles) doc.Add(title);
-  ReportTotals totals;
   const std::string gap(16, ' ');
-  Line line;
-  CopyAndScan(cash, [&](Bytes block) {
-    for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
-      const BookingBytes b{block.data() + at};
+  // The lines of the first half of each block are written on the copier's
+  // thread, those of the second half here; the totals are added here, in
+  // file order.
+  const auto half = [](Bytes block) { return block.size() / CashBookRecord::kSize / 2 * CashBookRecord::kSize; };
+  const auto each = [&](Bytes bookings, auto take) {
+    Line line;
+    for (size_t at = 0; at < bookings.size(); at += CashBookRecord::kSize) {
+      const BookingBytes b{bookings.data() + at};
       if (b.Date() != day) continue;
       const double amount = b.Amount();
-      const double net = AddToTotals(totals, amount, b.VatRate());
-      doc.Add(line.Clear().Text(b.Text()).Text(gap).Amount(net, currency).Text("  ").Amount(amount, currency).View());
+      const int vatRate = b.VatRate();
+      const LineAmounts amounts = AmountsOf(amount, vatRate);
+      take(line.Clear().Text(b.Text()).Text(gap).Amount(amounts.net, currency).Text("  ").Amount(amount, currency).View(),
+           amounts, vatRate);
     }
-  });
+  };
+  const auto write = [&](int64_t, Bytes block, DayLines& lines) {
+    lines.records.clear();
+    lines.amounts.clear();
+    each(block.first(half(block)), [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
+      lines.records.resize(lines.records.size() + ReportLineRecord::kSize);
+      EncodeReportLine(text, std::span(lines.records).last(ReportLineRecord::kSize));
+      lines.amounts.emplace_back(amounts, vatRate);
+    });
+  };
+  ReportTotals totals;
+  const auto add = [&](int64_t, Bytes block, const DayLines& lines) {
+    for (const auto& [amounts, vatRate] : lines.amounts) AddToTotals(totals, amounts, vatRate);
+    doc.AddRecords(lines.records);
+    each(block.subspan(half(block)), [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
+      AddToTotals(totals, amounts, vatRate);
+      doc.Add(text);
+    });
+  };
+  CopyAndScan<DayLines>(cash, write, add);
   doc.Add(kUnderscores);
   doc.Add(kSumsLead + ReportAmountText(totals.net, currency) + "  " + ReportAmountText(totals.gross, currency));
   doc.Add(" ");
@@ -461,20 +529,26 @@ void EmployeeReportLines(dos::RecordFile& cash, const std::string& month, const 
     sharing[static_cast<size_t>(it->second)].push_back(u);
   }
   std::vector<Grouping> groupings(users.size());
-  CopyAndScan(cash, [&](Bytes block) {
-    GroupBlock(
-        block,
-        [&](const BookingBytes& b) {
-          if (!InMonth(b.Date(), month)) return -1;
-          const auto it = bySign.find(b.Sign());
-          return it == bySign.end() ? -1 : it->second;
-        },
-        [&](int key) -> Grouping& { return groupings[sharing[static_cast<size_t>(key)].front()]; },
-        [&](const BookingBytes& b, uint64_t hash, int key) {
-          for (const size_t u : sharing[static_cast<size_t>(key)])
-            if (groupings[u].Add(b, hash) != Grouping::Started) break;
-        });
-  });
+  CopyAndScan<std::vector<Pending>>(
+      cash,
+      [&](int64_t, Bytes block, std::vector<Pending>& taken) {
+        TakeBookings(
+            block,
+            [&](const BookingBytes& b) {
+              if (!InMonth(b.Date(), month)) return -1;
+              const auto it = bySign.find(b.Sign());
+              return it == bySign.end() ? -1 : it->second;
+            },
+            taken);
+      },
+      [&](int64_t, Bytes, const std::vector<Pending>& taken) {
+        GroupTaken(
+            taken, [&](int key) -> Grouping& { return groupings[sharing[static_cast<size_t>(key)].front()]; },
+            [&](const BookingBytes& b, uint64_t hash, int key) {
+              for (const size_t u : sharing[static_cast<size_t>(key)])
+                if (groupings[u].Add(b, hash) != Grouping::Started) break;
+            });
+      });
   for (size_t u = 0; u < users.size(); ++u) {
     doc.Add(UserLine(users[u]));
     doc.Add(kProductHeader);
