@@ -4,6 +4,7 @@
 #include <array>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <cstring>
@@ -145,47 +146,49 @@ class WorkCopy {
 };
 
 // Copies the cash book into "Cbase.rpt" block by block; the report works on
-// exactly these bytes, in two stages. A thread of its own brings the work
-// copy up to date from each block (its reads, comparisons and writes overlap
-// the report's work) and then runs `prepare(first, block, prepared)`: the
-// report's work on a block that needs nothing of the blocks before it
-// (`first` is the number of the block's first record). Meanwhile the
-// report's own thread reads the next block; it then hands each prepared
-// block to `visit(first, block, prepared)`, in file order. The first error
-// of the copier's thread ends the scan and is raised here.
+// exactly these bytes, in two stages. A thread of its own reads each block,
+// brings the work copy up to date from it and then runs
+// `prepare(first, block, prepared)`: the report's work on a block that needs
+// nothing of the blocks before it (`first` is the number of the block's
+// first record). Meanwhile the report's own thread hands each prepared block
+// to `visit(first, block, prepared)`, in file order. The first error of the
+// other thread ends the scan and is raised here.
 template <class Work, class Prepare, class Visit>
 void CopyAndScan(dos::RecordFile& cash, Prepare prepare, Visit visit) {
   WorkCopy copy(cash.Count());
-  // Three blocks: one being read, one copied and prepared, one visited.
-  enum class Stage { Free, Copying, Prepared };
-  struct Slot {
+  const int64_t perRead = ScanBlockRecords(CashBookRecord::kSize), count = cash.Count();
+  const int64_t blocks = (count + perRead - 1) / perRead;
+  // Three blocks: one being read and prepared, one visited, one between.
+  // Each on cache lines of its own, away from either thread's stack: the
+  // reader writes its work for every booking.
+  struct alignas(64) Slot {
     std::vector<uint8_t> bytes;
     int64_t first = 0;
-    Stage stage = Stage::Free;
-    Work prepared;
+    bool prepared = false;  // handed to the visit, not yet given back
+    Work work;
   };
-  std::array<Slot, 3> slots;
+  const auto owned = std::make_unique<std::array<Slot, 3>>();
+  std::array<Slot, 3>& slots = *owned;
   std::mutex mutex;
   std::condition_variable changed;
   bool ended = false;
   std::exception_ptr failure;
-  const auto setStage = [&](Slot& slot, Stage stage) {
-    const std::lock_guard lock(mutex);
-    slot.stage = stage;
-    changed.notify_all();
-  };
-  std::jthread copier([&] {
+  std::jthread reader([&] {
     try {
-      for (size_t k = 0;; ++k) {
-        Slot& slot = slots[k % slots.size()];
+      for (int64_t k = 0; k < blocks; ++k) {
+        Slot& slot = slots[static_cast<size_t>(k) % slots.size()];
         {
           std::unique_lock lock(mutex);
-          changed.wait(lock, [&] { return slot.stage == Stage::Copying || ended; });
-          if (slot.stage != Stage::Copying) return;
+          changed.wait(lock, [&] { return !slot.prepared || ended; });
+          if (ended) return;
         }
+        slot.first = k * perRead;
+        cash.ReadBlock(slot.first, std::min(perRead, count - slot.first), slot.bytes);
         copy.Add(slot.first, slot.bytes);
-        prepare(slot.first, Bytes(slot.bytes), slot.prepared);
-        setStage(slot, Stage::Prepared);
+        prepare(slot.first, Bytes(slot.bytes), slot.work);
+        const std::lock_guard lock(mutex);
+        slot.prepared = true;
+        changed.notify_all();
       }
     } catch (...) {
       const std::lock_guard lock(mutex);
@@ -193,51 +196,38 @@ void CopyAndScan(dos::RecordFile& cash, Prepare prepare, Visit visit) {
       changed.notify_all();
     }
   });
-  const auto stopCopier = [&] {
+  const auto stopReader = [&] {
     {
       const std::lock_guard lock(mutex);
       ended = true;
       changed.notify_all();
     }
-    copier.join();
-  };
-  // false when the copier failed first.
-  const auto reach = [&](Slot& slot, Stage stage) {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return slot.stage == stage || failure; });
-    return !failure;
-  };
-  const auto visitBlock = [&](int64_t k) {
-    Slot& slot = slots[static_cast<size_t>(k) % slots.size()];
-    if (!reach(slot, Stage::Prepared)) return false;
-    visit(slot.first, Bytes(slot.bytes), slot.prepared);
-    setStage(slot, Stage::Free);
-    return true;
+    reader.join();
   };
   try {
-    const int64_t perRead = ScanBlockRecords(CashBookRecord::kSize), count = cash.Count();
-    const int64_t blocks = (count + perRead - 1) / perRead;
-    bool going = true;
-    for (int64_t k = 0; k < blocks && going; ++k) {
+    for (int64_t k = 0; k < blocks; ++k) {
       Slot& slot = slots[static_cast<size_t>(k) % slots.size()];
-      if (!reach(slot, Stage::Free)) break;
-      slot.first = k * perRead;
-      cash.ReadBlock(slot.first, std::min(perRead, count - slot.first), slot.bytes);
-      setStage(slot, Stage::Copying);
-      if (k > 0) going = visitBlock(k - 1);
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return slot.prepared || failure; });
+        if (!slot.prepared) break;  // the reader failed
+      }
+      visit(slot.first, Bytes(slot.bytes), slot.work);
+      const std::lock_guard lock(mutex);
+      slot.prepared = false;
+      changed.notify_all();
     }
-    if (going && blocks > 0) visitBlock(blocks - 1);
   } catch (...) {
-    stopCopier();
+    stopReader();
     throw;
   }
-  stopCopier();
+  stopReader();
   if (failure) std::rethrow_exception(failure);
   copy.Close();
 }
-struct NothingPrepared {};
+struct NoWork {};
 void CopyOnly(dos::RecordFile& cash) {
-  CopyAndScan<NothingPrepared>(cash, [](int64_t, Bytes, NothingPrepared&) {}, [](int64_t, Bytes, NothingPrepared&) {});
+  CopyAndScan<NoWork>(cash, [](int64_t, Bytes, NoWork&) {}, [](int64_t, Bytes, const NoWork&) {});
 }
 
 bool InMonth(std::string_view date, std::string_view month) { return TextPart(date, 3, 7) == month; }
@@ -378,7 +368,7 @@ struct Pending {
   int key;
 };
 
-// The first stage of kinds 1 and 2, on the copier's thread: the bookings of
+// The first stage of kinds 1 and 2, on the reader's thread: the bookings of
 // `block` that `pick` gives a key (-1: none), with the hashes of their texts.
 template <class Pick> void TakeBookings(Bytes block, Pick pick, std::vector<Pending>& taken) {
   taken.clear();
@@ -423,7 +413,8 @@ void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const s
   CopyAndScan<std::vector<Pending>>(
       cash,
       [&](int64_t, Bytes block, std::vector<Pending>& taken) {
-        TakeBookings(block, [&](const BookingBytes& b) { return InMonth(b.Date(), month) ? 0 : -1; }, taken);
+        const std::string ownMonth(month);  // the reader's own copy, as in the daily report
+        TakeBookings(block, [&](const BookingBytes& b) { return InMonth(b.Date(), ownMonth) ? 0 : -1; }, taken);
       },
       [&](int64_t, Bytes, const std::vector<Pending>& taken) {
         GroupTaken(
@@ -439,41 +430,48 @@ struct DayLines {
   std::vector<std::pair<LineAmounts, int>> amounts;  // with the VAT rate
 };
 
+// Hands each booking of `day` among `bookings` to `take(line, amounts,
+// vatRate)`, its line written.
+template <class Take> void DayLinesOf(Bytes bookings, std::string_view day, std::string_view currency, Take take) {
+  constexpr std::string_view kGap = "                ";  // 16 blanks
+  Line line;
+  for (size_t at = 0; at < bookings.size(); at += CashBookRecord::kSize) {
+    const BookingBytes b{bookings.data() + at};
+    if (b.Date() != day) continue;
+    const double amount = b.Amount();
+    const int vatRate = b.VatRate();
+    const LineAmounts amounts = AmountsOf(amount, vatRate);
+    take(line.Clear().Text(b.Text()).Text(kGap).Amount(amounts.net, currency).Text("  ").Amount(amount, currency).View(),
+         amounts, vatRate);
+  }
+}
+
 void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::string& currency) {
   Document doc;
   const std::string titles[] = {"Verkado" + std::string(14, ' ') + "TAGESUMSATZBERICHT " + day, " ", kProductHeader};
   for (const std::string& title : titles) doc.Add(title);
-  const std::string gap(16, ' ');
-  // The lines of the first half of each block are written on the copier's
+  // The lines of the first half of each block are written on the reader's
   // thread, those of the second half here; the totals are added here, in
   // file order.
   const auto half = [](Bytes block) { return block.size() / CashBookRecord::kSize / 2 * CashBookRecord::kSize; };
-  const auto each = [&](Bytes bookings, auto take) {
-    Line line;
-    for (size_t at = 0; at < bookings.size(); at += CashBookRecord::kSize) {
-      const BookingBytes b{bookings.data() + at};
-      if (b.Date() != day) continue;
-      const double amount = b.Amount();
-      const int vatRate = b.VatRate();
-      const LineAmounts amounts = AmountsOf(amount, vatRate);
-      take(line.Clear().Text(b.Text()).Text(gap).Amount(amounts.net, currency).Text("  ").Amount(amount, currency).View(),
-           amounts, vatRate);
-    }
-  };
   const auto write = [&](int64_t, Bytes block, DayLines& lines) {
     lines.records.clear();
     lines.amounts.clear();
-    each(block.first(half(block)), [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
-      lines.records.resize(lines.records.size() + ReportLineRecord::kSize);
-      EncodeReportLine(text, std::span(lines.records).last(ReportLineRecord::kSize));
-      lines.amounts.emplace_back(amounts, vatRate);
-    });
+    // Its own copies: the texts of the report's thread share cache lines
+    // with what that thread writes for every line.
+    const std::string ownDay(day), ownCurrency(currency);
+    DayLinesOf(block.first(half(block)), ownDay, ownCurrency,
+               [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
+                 lines.records.resize(lines.records.size() + ReportLineRecord::kSize);
+                 EncodeReportLine(text, std::span(lines.records).last(ReportLineRecord::kSize));
+                 lines.amounts.emplace_back(amounts, vatRate);
+               });
   };
   ReportTotals totals;
   const auto add = [&](int64_t, Bytes block, const DayLines& lines) {
     for (const auto& [amounts, vatRate] : lines.amounts) AddToTotals(totals, amounts, vatRate);
     doc.AddRecords(lines.records);
-    each(block.subspan(half(block)), [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
+    DayLinesOf(block.subspan(half(block)), day, currency, [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
       AddToTotals(totals, amounts, vatRate);
       doc.Add(text);
     });
@@ -532,10 +530,11 @@ void EmployeeReportLines(dos::RecordFile& cash, const std::string& month, const 
   CopyAndScan<std::vector<Pending>>(
       cash,
       [&](int64_t, Bytes block, std::vector<Pending>& taken) {
+        const std::string ownMonth(month);  // the reader's own copy, as in the daily report
         TakeBookings(
             block,
             [&](const BookingBytes& b) {
-              if (!InMonth(b.Date(), month)) return -1;
+              if (!InMonth(b.Date(), ownMonth)) return -1;
               const auto it = bySign.find(b.Sign());
               return it == bySign.end() ? -1 : it->second;
             },
