@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 
 #include "common/real48.h"
@@ -243,18 +244,23 @@ ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
   const size_t blockBytes = static_cast<size_t>(kBlockRecords) * files.recordSize;
   const auto write = [&](ScratchFile& out) {
     if (progress.started) progress.started();
-    const int64_t second = SecondHalf(files, first, total);
+    int64_t second = SecondHalf(files, first, total);
     ConvertedLines ahead;
     std::exception_ptr aheadFailed;
     std::jthread helper;  // after what it fills: stopped and joined before that goes
-    if (second < total)
-      helper = std::jthread([&](const std::stop_token& stop) {
-        try {
-          ConvertAhead(lines, second, total, files.recordSize, convert, ahead, stop);
-        } catch (...) {
-          aheadFailed = std::current_exception();
-        }
-      });
+    if (second < total) {
+      try {
+        helper = std::jthread([&, from = second](const std::stop_token& stop) {
+          try {
+            ConvertAhead(lines, from, total, files.recordSize, convert, ahead, stop);
+          } catch (...) {
+            aheadFailed = std::current_exception();
+          }
+        });
+      } catch (const std::system_error&) {
+        second = total;  // no thread to be had: this one converts every line
+      }
+    }
     CsvFields fields;
     std::vector<uint8_t> block;
     block.reserve(blockBytes);
