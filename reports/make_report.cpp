@@ -230,7 +230,12 @@ void CopyOnly(dos::RecordFile& cash) {
   CopyAndScan<NoWork>(cash, [](int64_t, Bytes, NoWork&) {}, [](int64_t, Bytes, const NoWork&) {});
 }
 
-bool InMonth(std::string_view date, std::string_view month) { return TextPart(date, 3, 7) == month; }
+// A month text has 7 characters, so only a whole date can hold it: compared
+// at once, without a call, for each of a million bookings.
+bool InMonth(std::string_view date, std::string_view month) {
+  if (month.size() != 7) return TextPart(date, 3, 7) == month;
+  return date.size() >= 10 && std::memcmp(date.data() + 3, month.data(), 7) == 0;
+}
 
 std::string ReportMonth(dos::RecordFile& cash) {
   const platform::DateTime now = platform::Now();
@@ -361,15 +366,16 @@ class Grouping {
   platform::LargeVector<Product> products_;
 };
 
-// A booking a grouping takes, with its text's hash and the key `pick` gave it.
+// A booking a grouping takes, with the key `pick` gave it and its text's hash
+// (set as it is grouped).
 struct Pending {
   BookingBytes booking;
   uint64_t hash;
   int key;
 };
 
-// The first stage of kinds 1 and 2, on the reader's thread: the bookings of
-// `block` that `pick` gives a key (-1: none), with the hashes of their texts.
+// The bookings of `block` that a grouping of kinds 1 and 2 takes: those that
+// `pick` gives a key (-1: none).
 template <class Pick> void TakeBookings(Bytes block, Pick pick, std::vector<Pending>& taken) {
   taken.clear();
   for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
@@ -377,22 +383,22 @@ template <class Pick> void TakeBookings(Bytes block, Pick pick, std::vector<Pend
     const std::string_view text = b.Text();
     if (text.empty()) continue;  // never grouped
     const int key = pick(b);
-    if (key >= 0) taken.push_back({b, Grouping::HashText(text), key});
+    if (key >= 0) taken.push_back({b, 0, key});
   }
 }
 
-// The second stage, in file order: hands the taken bookings to
-// `add(booking, hash, key)` as a pipeline. A booking's index slot (in
-// `head(key)`) is asked for first, the product that slot names
-// kProductAhead bookings later and its Add kAddAhead bookings later, so that
-// the fetches from memory of many bookings overlap instead of stalling one
-// booking each.
-template <class Head, class Add> void GroupTaken(std::span<const Pending> taken, Head head, Add add) {
+// Hands the taken bookings to `add(booking, hash, key)` in file order, as a
+// pipeline. A booking's text is hashed and its index slot (in `head(key)`)
+// asked for first, the product that slot names kProductAhead bookings later
+// and its Add kAddAhead bookings later, so that the fetches from memory of
+// many bookings overlap instead of stalling one booking each.
+template <class Head, class Add> void GroupTaken(std::span<Pending> taken, Head head, Add add) {
   constexpr size_t kProductAhead = 12, kAddAhead = 24;
   const auto productStep = [&](const Pending& p) { head(p.key).PrefetchProduct(p.hash); };
   const auto addStep = [&](const Pending& p) { add(p.booking, p.hash, p.key); };
   const size_t n = taken.size();
   for (size_t i = 0; i < n; ++i) {
+    taken[i].hash = Grouping::HashText(taken[i].booking.Text());
     head(taken[i].key).Prefetch(taken[i].hash);
     if (i >= kProductAhead) productStep(taken[i - kProductAhead]);
     if (i >= kAddAhead) addStep(taken[i - kAddAhead]);
@@ -410,13 +416,11 @@ void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const s
   Document doc;
   for (const std::string& title : {kMonthTitle + month, std::string(" "), kProductHeader}) doc.Add(title);
   Grouping products;
-  CopyAndScan<std::vector<Pending>>(
-      cash,
-      [&](int64_t, Bytes block, std::vector<Pending>& taken) {
-        const std::string ownMonth(month);  // the reader's own copy, as in the daily report
-        TakeBookings(block, [&](const BookingBytes& b) { return InMonth(b.Date(), ownMonth) ? 0 : -1; }, taken);
-      },
-      [&](int64_t, Bytes, const std::vector<Pending>& taken) {
+  std::vector<Pending> taken;
+  CopyAndScan<NoWork>(
+      cash, [](int64_t, Bytes, NoWork&) {},
+      [&](int64_t, Bytes block, const NoWork&) {
+        TakeBookings(block, [&](const BookingBytes& b) { return InMonth(b.Date(), month) ? 0 : -1; }, taken);
         GroupTaken(
             taken, [&](int) -> Grouping& { return products; },
             [&](const BookingBytes& b, uint64_t hash, int) { products.Add(b, hash); });
@@ -426,7 +430,8 @@ void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const s
 
 // The lines of one block of kind 3, encoded, and what each adds to the totals.
 struct DayLines {
-  std::vector<uint8_t> records;
+  std::vector<uint8_t> records;  // room for a whole block; `used` bytes hold lines
+  size_t used = 0;
   std::vector<std::pair<LineAmounts, int>> amounts;  // with the VAT rate
 };
 
@@ -455,22 +460,23 @@ void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::
   // file order.
   const auto half = [](Bytes block) { return block.size() / CashBookRecord::kSize / 2 * CashBookRecord::kSize; };
   const auto write = [&](int64_t, Bytes block, DayLines& lines) {
-    lines.records.clear();
+    lines.records.resize(block.size() / CashBookRecord::kSize * ReportLineRecord::kSize);
+    lines.used = 0;
     lines.amounts.clear();
     // Its own copies: the texts of the report's thread share cache lines
     // with what that thread writes for every line.
     const std::string ownDay(day), ownCurrency(currency);
     DayLinesOf(block.first(half(block)), ownDay, ownCurrency,
                [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
-                 lines.records.resize(lines.records.size() + ReportLineRecord::kSize);
-                 EncodeReportLine(text, std::span(lines.records).last(ReportLineRecord::kSize));
+                 EncodeReportLine(text, std::span(lines.records).subspan(lines.used, ReportLineRecord::kSize));
+                 lines.used += ReportLineRecord::kSize;
                  lines.amounts.emplace_back(amounts, vatRate);
                });
   };
   ReportTotals totals;
   const auto add = [&](int64_t, Bytes block, const DayLines& lines) {
     for (const auto& [amounts, vatRate] : lines.amounts) AddToTotals(totals, amounts, vatRate);
-    doc.AddRecords(lines.records);
+    doc.AddRecords(std::span(lines.records).first(lines.used));
     DayLinesOf(block.subspan(half(block)), day, currency, [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
       AddToTotals(totals, amounts, vatRate);
       doc.Add(text);
@@ -527,20 +533,18 @@ void EmployeeReportLines(dos::RecordFile& cash, const std::string& month, const 
     sharing[static_cast<size_t>(it->second)].push_back(u);
   }
   std::vector<Grouping> groupings(users.size());
-  CopyAndScan<std::vector<Pending>>(
-      cash,
-      [&](int64_t, Bytes block, std::vector<Pending>& taken) {
-        const std::string ownMonth(month);  // the reader's own copy, as in the daily report
+  std::vector<Pending> taken;
+  CopyAndScan<NoWork>(
+      cash, [](int64_t, Bytes, NoWork&) {},
+      [&](int64_t, Bytes block, const NoWork&) {
         TakeBookings(
             block,
             [&](const BookingBytes& b) {
-              if (!InMonth(b.Date(), ownMonth)) return -1;
+              if (!InMonth(b.Date(), month)) return -1;
               const auto it = bySign.find(b.Sign());
               return it == bySign.end() ? -1 : it->second;
             },
             taken);
-      },
-      [&](int64_t, Bytes, const std::vector<Pending>& taken) {
         GroupTaken(
             taken, [&](int key) -> Grouping& { return groupings[sharing[static_cast<size_t>(key)].front()]; },
             [&](const BookingBytes& b, uint64_t hash, int key) {
