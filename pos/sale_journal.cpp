@@ -28,7 +28,8 @@
 // |      |   their lines (FNV-1a, 8 hex digits)       |   the plan counts when both match         |
 // |      |   (a journal of an older till: no fields,  |                                           |
 // |      |   the plan flushed before it on its own)   |                                           |
-// | P    | -                                          | the receipt was printed                   |
+// | P    | -                                          | the receipt was printed, when the journal |
+// |      |                                            |   could not be deleted then               |
 #include "pos/sale_journal.h"
 
 #include <algorithm>
@@ -388,7 +389,21 @@ Completion ApplyFollowUps(const SalePlan& plan) {
   return done;
 }
 
-void JournalPrinted() { Append({"P"}); }
+void JournalPrinted() {
+  // The journal's deletion, flushed, is the mark: no later start offers the
+  // receipt again. A power cut before that flush leaves the journal without
+  // a mark, and the receipt is offered, as before a mark's flush.
+  JournalState& s = state();
+  CloseJournal(s);
+  if (dos::DeleteFile(kSaleJournal)) {
+    dos::SyncDir();
+    s.changes.clear();
+    s.fresh = true;
+    return;
+  }
+  // The journal stays (logged when the sale ends): the mark, flushed, says it.
+  Append({"P"});
+}
 
 namespace {
 

@@ -747,11 +747,51 @@ TEST_F(RecoveryTest, PowerCutAtEveryWriteOfASale) {
       [&] { SellTwoAndCheckOut(); },
       [&](bool done) {
         completed += done ? 1 : 0;
+        // After the receipt the journal's deletion is on disk: the next
+        // start has nothing to offer again.
+        if (done) {
+          EXPECT_FALSE(dos::FileExists(kSaleJournal));
+        }
         Restart();
         ExpectConsistentShop("power cut at a step");
       });
   EXPECT_GT(steps, 20);
   EXPECT_EQ(completed, 1);
+  fs::remove_all(clean);
+}
+
+// After the receipt the journal's flushed deletion tells the next start that
+// it was printed; a journal that cannot be deleted then gets the printed mark,
+// flushed, so that after a power cut the receipt is not offered again.
+TEST_F(RecoveryTest, JournalNotDeletedAfterTheReceiptKeepsItsPrintedMark) {
+  settings().druckfunktion = true;
+  const fs::path clean = dir_.string() + ".clean";
+  fs::remove_all(clean);
+  fs::copy(dir_, clean, fs::copy_options::recursive);
+  faults::Start();
+  ASSERT_TRUE(SellTwoAndCheckOut());
+  const int deletes = faults::StepsOf(dos::FileOp::Delete);  // the journal's is the last
+  faults::Stop();
+  FreshShop(clean);
+  fs::remove(printer_);
+  faults::Start();
+  faults::FailNth(dos::FileOp::Delete, deletes);
+  ASSERT_TRUE(SellTwoAndCheckOut());
+  ASSERT_TRUE(fs::exists(printer_));
+  faults::CutPower();
+  faults::Stop();
+  fs::remove(printer_);
+  ASSERT_TRUE(dos::FileExists(kSaleJournal));  // its deletion was never flushed
+  StopStockJournal();
+  ArticleFile() = dos::RecordFile();
+  BasketFile() = dos::RecordFile();
+  ASSERT_TRUE(OpenEventLog());
+  PushKeys("J");  // print again, were it offered
+  EXPECT_TRUE(RecoverInterruptedSale());
+  DrainKeys();
+  EXPECT_FALSE(fs::exists(printer_));
+  EXPECT_NE(Box().find("vollst\x84ndig"), std::string::npos) << Box();
+  ExpectConsistentShop("after the recovery");
   fs::remove_all(clean);
 }
 
