@@ -43,19 +43,18 @@ std::string TimeCompact() {
 
 namespace {
 
-// `scaled` (a whole number) / 10^decimals with a point, blanks on the left
+// `units` / 10^decimals with a point, blanks on the left
 // up to `width`, written at `out`; no "-" for zero. Gives the end. The
 // length is known first, so every character is stored once, in its place.
-char* PutScaled(char* out, double scaled, int decimals, bool negative, size_t width) {
+char* PutScaled(char* out, uint64_t units, int decimals, bool negative, size_t width) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  auto units = static_cast<uint64_t>(scaled);
   size_t digits = 1;
   for (uint64_t rest = units / 10; rest != 0; rest /= 10) ++digits;
   digits = std::max(digits, static_cast<size_t>(decimals) + 1);
-  const bool minus = negative && scaled != 0;
+  const bool minus = negative && units != 0;
   const size_t length = digits + (decimals > 0 ? 1 : 0) + (minus ? 1 : 0);
   if (length < width) out = std::fill_n(out, width - length, ' ');
   char* const end = out + length;
@@ -89,11 +88,14 @@ char* PutAmount(char* out, double x, int decimals, size_t width) {
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const double scale =
       decimals >= 0 && decimals <= 15 ? kPowersOfTen[static_cast<size_t>(decimals)] : std::pow(10.0, decimals);
-  double scaled = std::fabs(x) * scale;
-  scaled = std::floor(scaled + 0.5 + scaled * 0x1p-38);
+  const double unrounded = std::fabs(x) * scale;
+  const double half = unrounded + 0.5 + unrounded * 0x1p-38;
   // Whole cents (or whatever unit) below 2^53 are written from the integer:
   // the same digits printf gives, at a fraction of its cost for long reports.
-  if (scaled < 9e15 && decimals >= 0 && decimals <= 15) return PutScaled(out, scaled, decimals, x < 0, width);
+  // The conversion cuts the fraction off, which for these is the floor.
+  if (half < 9e15 && decimals >= 0 && decimals <= 15)
+    return PutScaled(out, static_cast<uint64_t>(half), decimals, x < 0, width);
+  const double scaled = std::floor(half);
   const double rounded = std::copysign(scaled / scale, x);
   char buf[kAmountRoom];
   const int written = std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded == 0 ? 0.0 : rounded);

@@ -4,6 +4,7 @@
 #include <array>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <cstring>
@@ -52,6 +53,11 @@ class Document {
     EncodeReportLine(line, std::span<uint8_t>(bytes_.data() + used_, ReportLineRecord::kSize));
     used_ += ReportLineRecord::kSize;
     if (used_ == bytes_.size()) Flush();
+  }
+  // Lines encoded elsewhere, as whole records.
+  void AddRecords(std::span<const uint8_t> records) {
+    Flush();
+    AddReportRecords(records);
   }
 
  private:
@@ -139,36 +145,49 @@ class WorkCopy {
   std::vector<uint8_t> old_;
 };
 
-// Copies the cash book into "Cbase.rpt" block by block and hands every block
-// of bookings to `visit` in file order. The report works on exactly these
-// bytes. The work copy is brought up to date on a thread of its own from the
-// same blocks, so that its reads, comparisons and writes overlap the report's
-// work; its first error ends the scan and is raised here.
-template <class Visit> void CopyAndScan(dos::RecordFile& cash, Visit visit) {
+// Copies the cash book into "Cbase.rpt" block by block; the report works on
+// exactly these bytes, in two stages. A thread of its own reads each block,
+// brings the work copy up to date from it and then runs
+// `prepare(first, block, prepared)`: the report's work on a block that needs
+// nothing of the blocks before it (`first` is the number of the block's
+// first record). Meanwhile the report's own thread hands each prepared block
+// to `visit(first, block, prepared)`, in file order. The first error of the
+// other thread ends the scan and is raised here.
+template <class Work, class Prepare, class Visit>
+void CopyAndScan(dos::RecordFile& cash, Prepare prepare, Visit visit) {
   WorkCopy copy(cash.Count());
-  // Three blocks: one read, one visited and compared, one compared late.
-  struct Slot {
+  const int64_t perRead = ScanBlockRecords(CashBookRecord::kSize), count = cash.Count();
+  const int64_t blocks = (count + perRead - 1) / perRead;
+  // Three blocks: one being read and prepared, one visited, one between.
+  // Each on cache lines of its own, away from either thread's stack: the
+  // reader writes its work for every booking.
+  struct alignas(64) Slot {
     std::vector<uint8_t> bytes;
     int64_t first = 0;
-    bool full = false;  // handed to the copier, not yet given back
+    bool prepared = false;  // handed to the visit, not yet given back
+    Work work;
   };
-  std::array<Slot, 3> slots;
+  const auto owned = std::make_unique<std::array<Slot, 3>>();
+  std::array<Slot, 3>& slots = *owned;
   std::mutex mutex;
   std::condition_variable changed;
   bool ended = false;
   std::exception_ptr failure;
-  std::jthread copier([&] {
+  std::jthread reader([&] {
     try {
-      for (size_t k = 0;; ++k) {
-        Slot& slot = slots[k % slots.size()];
+      for (int64_t k = 0; k < blocks; ++k) {
+        Slot& slot = slots[static_cast<size_t>(k) % slots.size()];
         {
           std::unique_lock lock(mutex);
-          changed.wait(lock, [&] { return slot.full || ended; });
-          if (!slot.full) return;
+          changed.wait(lock, [&] { return !slot.prepared || ended; });
+          if (ended) return;
         }
+        slot.first = k * perRead;
+        cash.ReadBlock(slot.first, std::min(perRead, count - slot.first), slot.bytes);
         copy.Add(slot.first, slot.bytes);
+        prepare(slot.first, Bytes(slot.bytes), slot.work);
         const std::lock_guard lock(mutex);
-        slot.full = false;
+        slot.prepared = true;
         changed.notify_all();
       }
     } catch (...) {
@@ -177,50 +196,46 @@ template <class Visit> void CopyAndScan(dos::RecordFile& cash, Visit visit) {
       changed.notify_all();
     }
   });
-  const auto stopCopier = [&] {
+  const auto stopReader = [&] {
     {
       const std::lock_guard lock(mutex);
       ended = true;
       changed.notify_all();
     }
-    copier.join();
+    reader.join();
   };
   try {
-    const int64_t perRead = ScanBlockRecords(CashBookRecord::kSize), count = cash.Count();
-    for (int64_t first = 0, k = 0; first < count; first += perRead, ++k) {
+    for (int64_t k = 0; k < blocks; ++k) {
       Slot& slot = slots[static_cast<size_t>(k) % slots.size()];
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return !slot.full || failure; });
-        if (failure) break;
+        changed.wait(lock, [&] { return slot.prepared || failure; });
+        if (!slot.prepared) break;  // the reader failed
       }
-      cash.ReadBlock(first, std::min(perRead, count - first), slot.bytes);
-      slot.first = first;
-      {
-        const std::lock_guard lock(mutex);
-        slot.full = true;
-        changed.notify_all();
-      }
-      visit(Bytes(slot.bytes));
+      visit(slot.first, Bytes(slot.bytes), slot.work);
+      const std::lock_guard lock(mutex);
+      slot.prepared = false;
+      changed.notify_all();
     }
   } catch (...) {
-    stopCopier();
+    stopReader();
     throw;
   }
-  // The copier finishes the blocks it holds before it sees the end.
-  {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return failure || std::none_of(slots.begin(), slots.end(), [](const Slot& s) { return s.full; }); });
-  }
-  stopCopier();
+  stopReader();
   if (failure) std::rethrow_exception(failure);
   copy.Close();
 }
+struct NoWork {};
 void CopyOnly(dos::RecordFile& cash) {
-  CopyAndScan(cash, [](Bytes) {});
+  CopyAndScan<NoWork>(cash, [](int64_t, Bytes, NoWork&) {}, [](int64_t, Bytes, const NoWork&) {});
 }
 
-bool InMonth(std::string_view date, std::string_view month) { return TextPart(date, 3, 7) == month; }
+// A month text has 7 characters, so only a whole date can hold it: compared
+// at once, without a call, for each of a million bookings.
+bool InMonth(std::string_view date, std::string_view month) {
+  if (month.size() != 7) return TextPart(date, 3, 7) == month;
+  return date.size() >= 10 && std::memcmp(date.data() + 3, month.data(), 7) == 0;
+}
 
 std::string ReportMonth(dos::RecordFile& cash) {
   const platform::DateTime now = platform::Now();
@@ -254,14 +269,14 @@ class Grouping {
     for (size_t i = hash & (index_.size() - 1);; i = (i + 1) & (index_.size() - 1)) {
       const uint64_t entry = index_[i];
       if (entry == 0) {
-        products_.push_back(Product{hash, b.Amount(), b.Quantity(), b.VatRate(), static_cast<uint8_t>(text.size()), {}});
+        products_.push_back(Product{hash, b.Amount(), b.Quantity(), {}, b.VatRate(), static_cast<uint8_t>(text.size())});
         std::memcpy(products_.back().text, text.data(), text.size());
         index_[i] = tag | products_.size();  // numbered from 1: 0 is a free slot
         return Started;
       }
       if ((entry & kTagBits) != tag) continue;
       Product& p = products_[(entry & ~kTagBits) - 1];
-      if (p.hash == hash && p.Text() == text) {
+      if (p.hash == hash && SameText(p, text)) {
         p.gross += b.Amount();
         p.quantity += b.Quantity();
         return Joined;
@@ -283,11 +298,7 @@ class Grouping {
   static uint64_t HashText(std::string_view text) {
     uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
     for (size_t at = 0; at < 32; at += 8) {
-      uint64_t word = 0;
-      std::memcpy(&word, text.data() + at, sizeof word);
-      const size_t left = text.size() > at ? text.size() - at : 0;
-      if (left < 8) word &= (uint64_t{1} << (8 * left)) - 1;
-      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+      h = (h ^ TextWord(text, at)) * 0xFF51AFD7ED558CCDull;
       h ^= h >> 32;
     }
     return h;
@@ -309,18 +320,37 @@ class Grouping {
 
  private:
   static constexpr uint64_t kTagBits = 0xFFFFFFFF00000000ull;
-  // A booking's text is at most 30 bytes (its field's size): 64 bytes in all.
+  // A booking's text is at most 30 bytes (its field's size), kept with
+  // zeros up to 32, so texts compare as four words: 64 bytes in all.
   struct Product {
     uint64_t hash;
     double gross;
     int64_t quantity;
+    char text[32];
     int16_t vatRate;
     uint8_t length;
-    char text[30];
     std::string_view Text() const { return {text, length}; }
   };
   static_assert(sizeof(Product) == 64);
   static_assert(BookingBytes::kText + 1 + 32 <= CashBookRecord::kSize);
+  // The word of `text` from byte `at` on, the bytes after its end as zeros.
+  static uint64_t TextWord(std::string_view text, size_t at) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    const size_t left = text.size() > at ? text.size() - at : 0;
+    if (left < 8) word &= (uint64_t{1} << (8 * left)) - 1;
+    return word;
+  }
+  // Equal words and lengths mean equal texts (a text may hold zero bytes).
+  static bool SameText(const Product& p, std::string_view text) {
+    uint64_t differ = 0;
+    for (size_t at = 0; at < 32; at += 8) {
+      uint64_t kept = 0;
+      std::memcpy(&kept, p.text + at, sizeof kept);
+      differ |= kept ^ TextWord(text, at);
+    }
+    return differ == 0 && p.length == text.size();
+  }
   // Twice the slots, filled again from the products.
   void Grow() {
     platform::LargeVector<uint64_t> index(index_.size() * 2, 0);
@@ -336,45 +366,45 @@ class Grouping {
   platform::LargeVector<Product> products_;
 };
 
-// Hands the bookings of `block` that `pick` gives a key (-1: none) to
-// `add(booking, hash, key)` in file order, as a pipeline: a booking's index
-// slot (in `head(key)`) is asked for as it is read, the product that slot
-// names kProductAhead bookings later and its Add kAddAhead bookings later, so
-// that the fetches from memory of many bookings overlap instead of stalling
-// one booking each.
-template <class Pick, class Head, class Add> void GroupBlock(Bytes block, Pick pick, Head head, Add add) {
-  struct Pending {
-    BookingBytes booking;
-    uint64_t hash;
-    int key;
-  };
-  constexpr size_t kProductAhead = 12, kAddAhead = 24, kRing = 32;
-  static_assert(kAddAhead < kRing && (kRing & (kRing - 1)) == 0);
-  std::array<Pending, kRing> ring;
-  size_t n = 0;  // bookings taken so far
-  const auto productStep = [&](size_t i) {
-    const Pending& p = ring[i % kRing];
-    head(p.key).PrefetchProduct(p.hash);
-  };
-  const auto addStep = [&](size_t i) {
-    const Pending& p = ring[i % kRing];
-    add(p.booking, p.hash, p.key);
-  };
+// A booking a grouping takes, with the key `pick` gave it and its text's hash
+// (set as it is grouped).
+struct Pending {
+  BookingBytes booking;
+  uint64_t hash;
+  int key;
+};
+
+// The bookings of `block` that a grouping of kinds 1 and 2 takes: those that
+// `pick` gives a key (-1: none).
+template <class Pick> void TakeBookings(Bytes block, Pick pick, std::vector<Pending>& taken) {
+  taken.clear();
   for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
     const BookingBytes b{block.data() + at};
     const std::string_view text = b.Text();
     if (text.empty()) continue;  // never grouped
     const int key = pick(b);
-    if (key < 0) continue;
-    const uint64_t hash = Grouping::HashText(text);
-    head(key).Prefetch(hash);
-    ring[n % kRing] = {b, hash, key};
-    if (n >= kProductAhead) productStep(n - kProductAhead);
-    if (n >= kAddAhead) addStep(n - kAddAhead);
-    ++n;
+    if (key >= 0) taken.push_back({b, 0, key});
   }
-  for (size_t i = n > kProductAhead ? n - kProductAhead : 0; i < n; ++i) productStep(i);
-  for (size_t i = n > kAddAhead ? n - kAddAhead : 0; i < n; ++i) addStep(i);
+}
+
+// Hands the taken bookings to `add(booking, hash, key)` in file order, as a
+// pipeline. A booking's text is hashed and its index slot (in `head(key)`)
+// asked for first, the product that slot names kProductAhead bookings later
+// and its Add kAddAhead bookings later, so that the fetches from memory of
+// many bookings overlap instead of stalling one booking each.
+template <class Head, class Add> void GroupTaken(std::span<Pending> taken, Head head, Add add) {
+  constexpr size_t kProductAhead = 12, kAddAhead = 24;
+  const auto productStep = [&](const Pending& p) { head(p.key).PrefetchProduct(p.hash); };
+  const auto addStep = [&](const Pending& p) { add(p.booking, p.hash, p.key); };
+  const size_t n = taken.size();
+  for (size_t i = 0; i < n; ++i) {
+    taken[i].hash = Grouping::HashText(taken[i].booking.Text());
+    head(taken[i].key).Prefetch(taken[i].hash);
+    if (i >= kProductAhead) productStep(taken[i - kProductAhead]);
+    if (i >= kAddAhead) addStep(taken[i - kAddAhead]);
+  }
+  for (size_t i = n > kProductAhead ? n - kProductAhead : 0; i < n; ++i) productStep(taken[i]);
+  for (size_t i = n > kAddAhead ? n - kAddAhead : 0; i < n; ++i) addStep(taken[i]);
 }
 
 void VatLine(const ReportTotals& totals, const std::string& currency, Document& doc) {
@@ -386,31 +416,71 @@ void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const s
   Document doc;
   for (const std::string& title : {kMonthTitle + month, std::string(" "), kProductHeader}) doc.Add(title);
   Grouping products;
-  CopyAndScan(cash, [&](Bytes block) {
-    GroupBlock(
-        block, [&](const BookingBytes& b) { return InMonth(b.Date(), month) ? 0 : -1; },
-        [&](int) -> Grouping& { return products; },
-        [&](const BookingBytes& b, uint64_t hash, int) { products.Add(b, hash); });
-  });
+  std::vector<Pending> taken;
+  CopyAndScan<NoWork>(
+      cash, [](int64_t, Bytes, NoWork&) {},
+      [&](int64_t, Bytes block, const NoWork&) {
+        TakeBookings(block, [&](const BookingBytes& b) { return InMonth(b.Date(), month) ? 0 : -1; }, taken);
+        GroupTaken(
+            taken, [&](int) -> Grouping& { return products; },
+            [&](const BookingBytes& b, uint64_t hash, int) { products.Add(b, hash); });
+      });
   VatLine(products.Write(currency, doc), currency, doc);
+}
+
+// The lines of one block of kind 3, encoded, and what each adds to the totals.
+struct DayLines {
+  std::vector<uint8_t> records;
+  std::vector<std::pair<LineAmounts, int>> amounts;  // with the VAT rate
+};
+
+// Hands each booking of `day` among `bookings` to `take(line, amounts,
+// vatRate)`, its line written.
+template <class Take> void DayLinesOf(Bytes bookings, std::string_view day, std::string_view currency, Take take) {
+  constexpr std::string_view kGap = "                ";  // 16 blanks
+  Line line;
+  for (size_t at = 0; at < bookings.size(); at += CashBookRecord::kSize) {
+    const BookingBytes b{bookings.data() + at};
+    if (b.Date() != day) continue;
+    const double amount = b.Amount();
+    const int vatRate = b.VatRate();
+    const LineAmounts amounts = AmountsOf(amount, vatRate);
+    take(line.Clear().Text(b.Text()).Text(kGap).Amount(amounts.net, currency).Text("  ").Amount(amount, currency).View(),
+         amounts, vatRate);
+  }
 }
 
 void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::string& currency) {
   Document doc;
   const std::string titles[] = {"Verkado" + std::string(14, ' ') + "TAGESUMSATZBERICHT " + day, " ", kProductHeader};
   for (const std::string& title : titles) doc.Add(title);
+  // The lines of the first half of each block are written on the reader's
+  // thread, those of the second half here; the totals are added here, in
+  // file order.
+  const auto half = [](Bytes block) { return block.size() / CashBookRecord::kSize / 2 * CashBookRecord::kSize; };
+  const auto write = [&](int64_t, Bytes block, DayLines& lines) {
+    lines.records.clear();
+    lines.amounts.clear();
+    // Its own copies: the texts of the report's thread share cache lines
+    // with what that thread writes for every line.
+    const std::string ownDay(day), ownCurrency(currency);
+    DayLinesOf(block.first(half(block)), ownDay, ownCurrency,
+               [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
+                 lines.records.resize(lines.records.size() + ReportLineRecord::kSize);
+                 EncodeReportLine(text, std::span(lines.records).last(ReportLineRecord::kSize));
+                 lines.amounts.emplace_back(amounts, vatRate);
+               });
+  };
   ReportTotals totals;
-  const std::string gap(16, ' ');
-  Line line;
-  CopyAndScan(cash, [&](Bytes block) {
-    for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
-      const BookingBytes b{block.data() + at};
-      if (b.Date() != day) continue;
-      const double amount = b.Amount();
-      const double net = AddToTotals(totals, amount, b.VatRate());
-      doc.Add(line.Clear().Text(b.Text()).Text(gap).Amount(net, currency).Text("  ").Amount(amount, currency).View());
-    }
-  });
+  const auto add = [&](int64_t, Bytes block, const DayLines& lines) {
+    for (const auto& [amounts, vatRate] : lines.amounts) AddToTotals(totals, amounts, vatRate);
+    doc.AddRecords(lines.records);
+    DayLinesOf(block.subspan(half(block)), day, currency, [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
+      AddToTotals(totals, amounts, vatRate);
+      doc.Add(text);
+    });
+  };
+  CopyAndScan<DayLines>(cash, write, add);
   doc.Add(kUnderscores);
   doc.Add(kSumsLead + ReportAmountText(totals.net, currency) + "  " + ReportAmountText(totals.gross, currency));
   doc.Add(" ");
@@ -461,20 +531,25 @@ void EmployeeReportLines(dos::RecordFile& cash, const std::string& month, const 
     sharing[static_cast<size_t>(it->second)].push_back(u);
   }
   std::vector<Grouping> groupings(users.size());
-  CopyAndScan(cash, [&](Bytes block) {
-    GroupBlock(
-        block,
-        [&](const BookingBytes& b) {
-          if (!InMonth(b.Date(), month)) return -1;
-          const auto it = bySign.find(b.Sign());
-          return it == bySign.end() ? -1 : it->second;
-        },
-        [&](int key) -> Grouping& { return groupings[sharing[static_cast<size_t>(key)].front()]; },
-        [&](const BookingBytes& b, uint64_t hash, int key) {
-          for (const size_t u : sharing[static_cast<size_t>(key)])
-            if (groupings[u].Add(b, hash) != Grouping::Started) break;
-        });
-  });
+  std::vector<Pending> taken;
+  CopyAndScan<NoWork>(
+      cash, [](int64_t, Bytes, NoWork&) {},
+      [&](int64_t, Bytes block, const NoWork&) {
+        TakeBookings(
+            block,
+            [&](const BookingBytes& b) {
+              if (!InMonth(b.Date(), month)) return -1;
+              const auto it = bySign.find(b.Sign());
+              return it == bySign.end() ? -1 : it->second;
+            },
+            taken);
+        GroupTaken(
+            taken, [&](int key) -> Grouping& { return groupings[sharing[static_cast<size_t>(key)].front()]; },
+            [&](const BookingBytes& b, uint64_t hash, int key) {
+              for (const size_t u : sharing[static_cast<size_t>(key)])
+                if (groupings[u].Add(b, hash) != Grouping::Started) break;
+            });
+      });
   for (size_t u = 0; u < users.size(); ++u) {
     doc.Add(UserLine(users[u]));
     doc.Add(kProductHeader);

@@ -47,14 +47,38 @@ std::string ReportQuantityText(int32_t quantity) {
   return std::string(text, PutReportQuantity(text, quantity));
 }
 
+namespace {
+
+// std::round (halves away from zero), without its library call on every
+// line of a long report: below 2^52 the conversion cuts the fraction off
+// exactly, keeping the sign of a zero; above, every double is whole.
+double RoundHalfAway(double x) {
+  if (!(std::fabs(x) < 0x1p52)) return x;
+  const double whole = std::copysign(static_cast<double>(static_cast<int64_t>(x)), x);
+  const double fraction = x - whole;
+  if (fraction >= 0.5) return whole + 1;
+  if (fraction <= -0.5) return whole - 1;
+  return whole;
+}
+
+}  // namespace
+
+LineAmounts AmountsOf(double gross, int vatRate) {
+  const double rounded = RoundHalfAway(gross * 100) / 100;
+  return {rounded, rounded / (vatRate + 100) * 100};
+}
+
+void AddToTotals(ReportTotals& totals, const LineAmounts& line, int vatRate) {
+  totals.gross += line.rounded;
+  totals.net += line.net;
+  if (vatRate == 7) totals.vat7 += line.rounded / 107 * 7;
+  if (vatRate == 16) totals.vat16 += line.rounded / 116 * 16;
+}
+
 double AddToTotals(ReportTotals& totals, double gross, int vatRate) {
-  const double rounded = std::round(gross * 100) / 100;
-  const double net = rounded / (vatRate + 100) * 100;
-  totals.gross += rounded;
-  totals.net += net;
-  if (vatRate == 7) totals.vat7 += rounded / 107 * 7;
-  if (vatRate == 16) totals.vat16 += rounded / 116 * 16;
-  return net;
+  const LineAmounts line = AmountsOf(gross, vatRate);
+  AddToTotals(totals, line, vatRate);
+  return line.net;
 }
 
 }  // namespace verkado

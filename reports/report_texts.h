@@ -24,6 +24,13 @@ char* PutReportQuantity(char* out, int32_t quantity);
 struct ReportTotals {
   double gross = 0, net = 0, vat7 = 0, vat16 = 0;
 };
+// One product line's or booking's gross amount rounded to cents, and its net.
+struct LineAmounts {
+  double rounded = 0, net = 0;
+};
+LineAmounts AmountsOf(double gross, int vatRate);
+// Adds a line's amounts at rate v to the totals.
+void AddToTotals(ReportTotals& totals, const LineAmounts& line, int vatRate);
 // Adds one product line or booking of gross amount g at rate v; gives its net.
 double AddToTotals(ReportTotals& totals, double gross, int vatRate);
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST(Launcher, WithoutProcItRunsTheTillBesideItselfNeverTheShops) {
   const fs::path root = dir.path, bin = root / "bin", shop = root / "shop";
   fs::create_directories(bin);
   fs::create_directories(shop);
-  fs::copy_file(fs::path(std::getenv("VERKADO_BUILD_DIR")) / "tools" / "verkado-shop", bin / "verkado-shop");
+  fs::copy_file(fs::path(verkado::testing::BuildDir()) / "tools" / "verkado-shop", bin / "verkado-shop");
   StandIn(bin / "Verkado", "bin");
   StandIn(shop / "Verkado", "shop");
   struct Case {

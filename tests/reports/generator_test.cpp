@@ -6,6 +6,7 @@
 #include "common/texts.h"
 #include "common/users.h"
 #include "report_fixture.h"
+#include "tests/support/fault_seam.h"
 #include "reports/make_report.h"
 #include "reports/month_choice.h"
 #include "reports/report_texts.h"
@@ -96,6 +97,26 @@ TEST_F(GeneratorTest, WorkFileOfAnEarlierRunEndsAsTheCashBook) {
     EXPECT_EQ(std::filesystem::hard_link_count(path), 1u) << c.what;
     if (c.kind == Case::HardLink || c.kind == Case::SymLink) {
       EXPECT_EQ(Slurp("OTHER.SDB"), other) << c.what;
+    }
+  }
+}
+
+// The work copy is written on a thread of its own: a disk that fills up
+// there ends the report with the error, in every kind, and nothing waits.
+TEST_F(GeneratorTest, AWorkCopyThatCannotBeWrittenEndsTheReportWithTheError) {
+  std::vector<CashBookRecord> bookings;
+  for (int i = 0; i < 30000; ++i)  // four blocks of the scan
+    bookings.push_back(Booking(Name30("Artikel " + std::to_string(i % 97)), 1.5, 1, 7, "20.06.2000", "ANNA"));
+  WriteRecords<CashBookRecord>("CBASE2.SDB", bookings);
+  WriteRecords<UserRecord>("USRDAT.SDB", {User("0", "Anna", "Anna")});
+  for (const int kind : {MonthlyReport, EmployeeReport, DailyReport, WorkingTimeReport}) {
+    for (const int write : {1, 3}) {
+      const std::string old = dos::ExistingPath(files::kCashBookReport);
+      if (!old.empty()) std::filesystem::remove(old);  // written anew, so every write is made
+      faults::Start();
+      faults::FillDiskAt(std::string(files::kCashBookReport), write, 100);
+      EXPECT_THROW(MakeReport(kind), dos::IoError) << "kind " << kind << ", write " << write;
+      faults::Stop();
     }
   }
 }

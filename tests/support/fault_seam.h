@@ -41,6 +41,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -155,7 +156,15 @@ inline bool OfFile(const char* path, const std::string& name) {
   return ::strcasecmp(base.c_str(), name.c_str()) == 0;
 }
 
+// The report's reader thread writes its work copy while the report writes
+// the store: the seam's counts are kept one operation at a time.
+inline std::recursive_mutex& HookMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
 inline int Hook(FileOp op, int fd, const char* path) {
+  const std::lock_guard lock(HookMutex());
   State& s = state();
   if (s.off) throw PowerCut{};
   ++s.step;
