@@ -237,6 +237,13 @@ BookingFileAppend ParseBookingFile(const std::vector<std::string>& f) {
 // Every entry is flushed when it is written, so a close has nothing to lose.
 void CloseJournal(JournalState& s) { s.file = dos::TextFile(); }
 
+// The sale's journaling is over: the next entry starts a new journal.
+void ForgetSale(JournalState& s) {
+  s.changes.clear();
+  s.fresh = true;
+  CloseJournal(s);
+}
+
 // Appends entries with one write and flushes them; the first entry of a sale
 // starts the file afresh, so whatever an earlier sale left can never mix in.
 // With `endMark` the entries are a plan, followed in the same write by the
@@ -342,10 +349,7 @@ void UndoStockChangesSince(size_t mark) {
 }
 
 void EndSaleJournal() {
-  JournalState& s = state();
-  s.changes.clear();
-  s.fresh = true;
-  CloseJournal(s);
+  ForgetSale(state());
   if (dos::FileExists(kSaleJournal) && !dos::DeleteFile(kSaleJournal)) LogFileError(FileErrorDelete);
 }
 
@@ -397,12 +401,12 @@ void JournalPrinted() {
   CloseJournal(s);
   if (dos::DeleteFile(kSaleJournal)) {
     dos::SyncDir();
-    s.changes.clear();
-    s.fresh = true;
+    ForgetSale(s);
     return;
   }
-  // The journal stays (logged when the sale ends): the mark, flushed, says it.
+  // The journal stays: the mark, flushed, says it; the failure is logged.
   Append({"P"});
+  EndSaleJournal();
 }
 
 namespace {
@@ -547,10 +551,7 @@ bool PlanBooked(dos::RecordFile& cashBook, const SalePlan& plan) {
 }
 
 std::string SetJournalAside() {
-  JournalState& s = state();
-  s.changes.clear();
-  s.fresh = true;
-  CloseJournal(s);
+  ForgetSale(state());
   for (int n = 0; n < 100; ++n) {
     const std::string aside = n == 0 ? std::string(kDamagedJournal) : "VERKAUF.D" + std::string(n < 10 ? "0" : "") + std::to_string(n);
     if (dos::ExistingPath(aside).empty()) {
