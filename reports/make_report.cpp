@@ -430,7 +430,8 @@ void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const s
 
 // The lines of one block of kind 3, encoded, and what each adds to the totals.
 struct DayLines {
-  std::vector<uint8_t> records;
+  std::vector<uint8_t> records;  // room for a whole block; `used` bytes hold lines
+  size_t used = 0;
   std::vector<std::pair<LineAmounts, int>> amounts;  // with the VAT rate
 };
 
@@ -459,22 +460,23 @@ void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::
   // file order.
   const auto half = [](Bytes block) { return block.size() / CashBookRecord::kSize / 2 * CashBookRecord::kSize; };
   const auto write = [&](int64_t, Bytes block, DayLines& lines) {
-    lines.records.clear();
+    lines.records.resize(block.size() / CashBookRecord::kSize * ReportLineRecord::kSize);
+    lines.used = 0;
     lines.amounts.clear();
     // Its own copies: the texts of the report's thread share cache lines
     // with what that thread writes for every line.
     const std::string ownDay(day), ownCurrency(currency);
     DayLinesOf(block.first(half(block)), ownDay, ownCurrency,
                [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
-                 lines.records.resize(lines.records.size() + ReportLineRecord::kSize);
-                 EncodeReportLine(text, std::span(lines.records).last(ReportLineRecord::kSize));
+                 EncodeReportLine(text, std::span(lines.records).subspan(lines.used, ReportLineRecord::kSize));
+                 lines.used += ReportLineRecord::kSize;
                  lines.amounts.emplace_back(amounts, vatRate);
                });
   };
   ReportTotals totals;
   const auto add = [&](int64_t, Bytes block, const DayLines& lines) {
     for (const auto& [amounts, vatRate] : lines.amounts) AddToTotals(totals, amounts, vatRate);
-    doc.AddRecords(lines.records);
+    doc.AddRecords(std::span(lines.records).first(lines.used));
     DayLinesOf(block.subspan(half(block)), day, currency, [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
       AddToTotals(totals, amounts, vatRate);
       doc.Add(text);
