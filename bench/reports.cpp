@@ -55,8 +55,12 @@ double ReadSeconds(const std::vector<std::string>& files) {
 }
 
 // The bookings are range(0) when given, else kBookings.
+// A first run, not timed, leaves the work copy an earlier report leaves in a
+// shop: the timed runs show the steady state at any number of iterations
+// (the ten-times runs make only two).
 template <class Run> void Measure(benchmark::State& state, const std::vector<std::string>& inputs, Run run) {
   UseShop(state.range(0) > 0 ? state.range(0) : kBookings);
+  run();
   double seconds = 0, limit = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();

@@ -117,12 +117,11 @@ struct FourFiles {
 
 // The flushes a sale of 20 lines truly needs, in its order and with its
 // sizes (common/INVARIANTS.md, rules 4 and 14 to 19): the sale journal made
-// afresh with the plan (about 17.7 kB), flushed, its directory flushed; the end mark flushed
-// on its own; the bookings appended to the cash book and flushed; the fiscal
-// journal's entry, the daily and the monthly booking file, each appended and
-// flushed; the journal's printed mark flushed; the journal deleted. Each of
-// these waits for the one before it, so a sale costs about twice the four
-// appends above.
+// afresh with the plan and its end mark (about 17.7 kB), flushed, its
+// directory flushed; the bookings appended to the cash book and flushed; the
+// fiscal journal's entry, the daily and the monthly booking file, each
+// appended and flushed; the journal deleted and the directory flushed. Each
+// of these waits for the one before it.
 struct SaleFlushes {
   std::string dir;
   std::vector<int> fds;  // cash book, fiscal journal, daily and monthly booking file
@@ -141,11 +140,12 @@ struct SaleFlushes {
     const std::string journal = dir + "/journal";
     const int j = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND, 0644);
     const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    bool ok = put(j, 17710) && d >= 0 && ::fsync(d) == 0 && put(j, 12);
-    ok = ok && put(fds[0], 20 * 110) && put(fds[1], 2320) && put(fds[2], 1366) && put(fds[3], 1366) && put(j, 12);
-    if (d >= 0) ::close(d);
+    bool ok = put(j, 17740) && d >= 0 && ::fsync(d) == 0;
+    ok = ok && put(fds[0], 20 * 110) && put(fds[1], 2320) && put(fds[2], 1366) && put(fds[3], 1366);
     if (j >= 0) ::close(j);
-    return ::unlink(journal.c_str()) == 0 && ok;
+    ok = ::unlink(journal.c_str()) == 0 && ok && ::fsync(d) == 0;
+    if (d >= 0) ::close(d);
+    return ok;
   }
 };
 

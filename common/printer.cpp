@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "common/escpos.h"
 #include "common/screen.h"
@@ -27,6 +28,8 @@ struct PrinterJob {
   std::string portName;
   bool escpos = false;
   std::string document;  // ESC/POS bytes of the open document
+  bool holding = false;  // plain text: lines wait in `held` for one write
+  std::string held;
   bool printedSinceCut = false;
   std::string question;
   int colour = 0;
@@ -199,6 +202,8 @@ bool OpenPrinterPort(std::string_view port, std::string_view question, int colou
   }
   p.job.document = p.job.escpos ? escpos::Start(settings().bondrucker.table) : std::string();
   p.job.printedSinceCut = false;
+  p.job.holding = false;
+  p.job.held.clear();
   return true;
 }
 
@@ -210,6 +215,7 @@ bool OpenPrinter() {
 
 void ClosePrinter() {
   PrinterState& p = printer();
+  SendPrinterLines();
   if (!p.job.escpos || !p.port.IsOpen()) {
     p.port.Close();
     return;
@@ -225,14 +231,36 @@ void ClosePrinter() {
   p.job.document.clear();
 }
 
+namespace {
+
+// Plain text to the device; false (and the cause noted) when it refused.
+bool WritePlain(PrinterState& p, std::string_view bytes) {
+  if (p.port.Write(bytes)) return true;
+  p.job.cause = p.port.IsOpen() ? p.port.Failure() : "nicht bereit";
+  return false;
+}
+
+}  // namespace
+
+void HoldPrinterLines() { printer().job.holding = true; }
+
+bool SendPrinterLines() {
+  PrinterState& p = printer();
+  p.job.holding = false;
+  if (p.job.held.empty()) return true;
+  return WritePlain(p, std::exchange(p.job.held, std::string()));
+}
+
 bool PrintLine(std::string_view text) {
   PrinterState& p = printer();
   if (!p.job.escpos) {
     std::string bytes(text);
     bytes += "\r\n";
-    if (p.port.Write(bytes)) return true;
-    p.job.cause = p.port.IsOpen() ? p.port.Failure() : "nicht bereit";
-    return false;
+    if (p.job.holding) {
+      p.job.held += bytes;
+      return true;
+    }
+    return WritePlain(p, bytes);
   }
   if (!p.port.IsOpen()) return false;
   if (text.starts_with('\x0c')) {

@@ -21,6 +21,12 @@ bool OpenPrinterPort(std::string_view port, std::string_view question, int colou
 // that reports a fault afterwards gets it again once the cashier says so.
 void ClosePrinter();
 bool PrintLine(std::string_view text);  // text + CR LF; false when the device refused
+// Plain text: the lines after this wait and go to the device in one write
+// at SendPrinterLines (or ClosePrinter), which is false when the device
+// refused them. A line whose answer matters is printed before holding (the
+// ready check at a page's top); ESC/POS documents are sent whole anyway.
+void HoldPrinterLines();
+bool SendPrinterLines();
 void PrintFormFeed();                   // ESC/POS: the end of a page is cut
 // The currency text as it goes on paper: "EUR" becomes "€" and two blanks
 // (the columns stay) on an ESC/POS printer whose table has the euro sign.

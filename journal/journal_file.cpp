@@ -140,8 +140,10 @@ std::optional<PlannedEntry> PlanEntry(const EntryInput& in) {
   return p;
 }
 
-PlannedState StateOf(const PlannedEntry& p) {
-  const int64_t size = dos::FileSize(kJournalFile);
+namespace {
+
+// The state of the planned entry in a journal of `size` bytes (-1: none).
+PlannedState StateAt(const PlannedEntry& p, int64_t size) {
   // No file yet is an empty journal: the first entry of a shop is missing.
   if (size < 0) return p.sizeBefore == 0 ? PlannedState::Missing : PlannedState::Foreign;
   if (size < p.sizeBefore) return PlannedState::Foreign;
@@ -151,10 +153,14 @@ PlannedState StateOf(const PlannedEntry& p) {
   return there.size() == p.line.size() ? PlannedState::Whole : PlannedState::Partial;
 }
 
+}  // namespace
+
+PlannedState StateOf(const PlannedEntry& p) { return StateAt(p, dos::FileSize(kJournalFile)); }
+
 bool WritePlannedRest(const PlannedEntry& p) {
-  const PlannedState state = StateOf(p);
-  if (state == PlannedState::Whole || state == PlannedState::Foreign) return false;
   const int64_t size = dos::FileSize(kJournalFile);
+  const PlannedState state = StateAt(p, size);
+  if (state == PlannedState::Whole || state == PlannedState::Foreign) return false;
   const size_t done = state == PlannedState::Partial ? static_cast<size_t>(size - p.sizeBefore) : 0;
   if (!AppendText(std::string_view(p.line).substr(done), size >= 0))
     dos::RunTimeError(dos::LastIoCode() != 0 ? dos::LastIoCode() : dos::AccessDenied, kJournalFile);

@@ -428,7 +428,9 @@ int OpenRegular(const std::string& p, int flags = O_RDONLY, unsigned mode = 0) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return -1;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The status flags are the ones just given (F_SETFL takes only those and
+  // leaves the rest): no need to ask for them first.
+  ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 

@@ -176,8 +176,11 @@ bool ApplyBookingFile(const BookingFileAppend& f) {
     return false;
   }
   const int64_t base = std::max<int64_t>(f.sizeBefore, 0);
-  const int64_t size = dos::FileSize(f.path);
-  const std::string there = size > base ? FileTail(f.path, base, f.text.size()) : "";
+  // Looked up once without regard to case: the steps below reach it by the
+  // name it has, with no second search of its directory.
+  const std::string found = dos::ExistingPath(f.path);
+  const int64_t size = found.empty() ? -1 : dos::FileSize(found);
+  const std::string there = size > base ? FileTail(found, base, f.text.size()) : "";
   if (size >= 0 && (size < base || f.text.compare(0, there.size(), there) != 0)) {
     // Someone else's bytes where the sale's lines belong: nothing is added.
     LogEvent("001", f.failure + f.shownName, "");
@@ -185,7 +188,7 @@ bool ApplyBookingFile(const BookingFileAppend& f) {
   }
   if (there.size() == f.text.size()) return false;
   dos::TextFile file;
-  if (!(size >= 0 && file.OpenAppend(f.path)) && !file.Create(f.path)) {
+  if (!(size >= 0 && file.OpenAppend(found)) && !file.Create(f.path)) {
     LogEvent("001", f.failure + f.shownName, "");
     return false;
   }

@@ -198,7 +198,6 @@ bool FinishSale(dos::RecordFile& book) {
     }
   }
   JournalPrinted();
-  EndSaleJournal();
   DrawFunctionKeyLine();
   return true;
 }

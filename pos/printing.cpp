@@ -53,12 +53,17 @@ bool IsPageEnd(size_t lineNumber) { return lineNumber > 25 && (lineNumber - 1) %
 
 bool PrintHeader() {
   const SessionState& st = session();
+  // The page before goes first; a device that refused it is asked about
+  // at this page's first line, which is written on its own for that answer.
+  SendPrinterLines();
   while (!PrintLine("")) {
     if (!AskPrinterRetry("IST AN " + settings().druckerport +
                              " EIN DRUCKER ANGESCHLOSSEN? IST ER BEREIT? [RETURN] / [ESC]",
                          platform::LightRed))
       return false;
   }
+  // The rest of the page waits for one write: no line of it is asked about.
+  HoldPrinterLines();
   ShowPrinterStatus(platform::Black, st.mode == ModeSale ? "Rechnungsdruck - Bitte warten..."
                                                       : "Bestellungsdruck-Bitte warten...");
   Blank(9);

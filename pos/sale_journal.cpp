@@ -24,8 +24,12 @@
 // |      |   customer number; seller number, date,    |                                           |
 // |      |   advertising lines 1-3 (hex); a journal   |                                           |
 // |      |   of an older till ends at the lines       |                                           |
-// | E    | -                                          | flushed on its own: the plan counts       |
-// | P    | -                                          | the receipt was printed                   |
+// | E    | number of the plan's entries; digest of    | with the plan, in its write and flush:    |
+// |      |   their lines (FNV-1a, 8 hex digits)       |   the plan counts when both match         |
+// |      |   (a journal of an older till: no fields,  |                                           |
+// |      |   the plan flushed before it on its own)   |                                           |
+// | P    | -                                          | the receipt was printed, when the journal |
+// |      |                                            |   could not be deleted then               |
 #include "pos/sale_journal.h"
 
 #include <algorithm>
@@ -52,6 +56,10 @@ struct JournalState {
   bool suspended = false;            // our own writes of an undo
   bool fresh = true;                 // the next entry starts a new journal
   std::vector<StockChange> changes;  // of the sale in progress
+  // The journal of the sale in progress, open from its first entry to the
+  // sale's end: only this till writes it, and it is never renamed or deleted
+  // while open (EndSaleJournal, SetJournalAside and StopStockJournal close it).
+  dos::TextFile file;
 };
 
 JournalState& state() {
@@ -120,19 +128,20 @@ uint32_t Checksum(std::string_view s) {
   return h;
 }
 
-std::string Sealed(const std::string& body) {
+// The checksum as eight lower-case hex digits: a line's seal, a plan's digest.
+std::string ChecksumText(std::string_view s) {
   char buf[9];
-  std::snprintf(buf, sizeof buf, "%08x", Checksum(body));
-  return body + ";" + buf;
+  std::snprintf(buf, sizeof buf, "%08x", Checksum(s));
+  return buf;
 }
+
+std::string Sealed(const std::string& body) { return body + ";" + ChecksumText(body); }
 
 // The fields of a whole line; empty when the line is torn or not ours.
 std::vector<std::string> Unsealed(const std::string& line) {
   const size_t seal = line.rfind(';');
   if (seal == std::string::npos) return {};
-  char buf[9];
-  std::snprintf(buf, sizeof buf, "%08x", Checksum(std::string_view(line).substr(0, seal)));
-  if (line.substr(seal + 1) != buf) return {};
+  if (line.substr(seal + 1) != ChecksumText(std::string_view(line).substr(0, seal))) return {};
   std::vector<std::string> fields;
   for (size_t at = 0; at <= seal;) {
     const size_t end = line.find(';', at);
@@ -225,16 +234,43 @@ BookingFileAppend ParseBookingFile(const std::vector<std::string>& f) {
   return {Unhex(f.at(1)), Unhex(f.at(2)), Unhex(f.at(3)), Unhex(f.at(4)), ToInt(f.at(5)), Unhex(f.at(6))};
 }
 
-// Appends entries and flushes them; the first entry of a sale starts the
-// file afresh, so whatever an earlier sale left can never mix in.
-void Append(const std::vector<std::string>& bodies) {
+// Every entry is flushed when it is written, so a close has nothing to lose.
+void CloseJournal(JournalState& s) { s.file = dos::TextFile(); }
+
+// The sale's journaling is over: the next entry starts a new journal.
+void ForgetSale(JournalState& s) {
+  s.changes.clear();
+  s.fresh = true;
+  CloseJournal(s);
+}
+
+// Appends entries with one write and flushes them; the first entry of a sale
+// starts the file afresh, so whatever an earlier sale left can never mix in.
+// With `endMark` the entries are a plan, followed in the same write by the
+// end mark that proves them whole. A failure closes the file: the next entry
+// opens it again, as after a restart.
+void Append(const std::vector<std::string>& bodies, bool endMark = false) {
   JournalState& s = state();
-  dos::TextFile file;
-  const bool opened = s.fresh ? file.CreateNew(kSaleJournal) : file.OpenAppend(kSaleJournal);
-  if (!opened) dos::RunTimeError(dos::LastIoCode() != 0 ? dos::LastIoCode() : dos::AccessDenied, kSaleJournal);
-  for (const std::string& body : bodies) file.WriteLine(Sealed(body));
-  file.Sync();
-  file.Close();
+  std::string text, lines;
+  for (const std::string& body : bodies) {
+    const std::string line = Sealed(body);
+    text += line + "\r\n";
+    if (endMark) lines += line + "\n";
+  }
+  // The end mark's digest covers the plan's lines as written, each ended by
+  // LF, so that a line lost, torn or left over from an earlier file shows.
+  if (endMark) text += Sealed("E;" + std::to_string(bodies.size()) + ";" + ChecksumText(lines)) + "\r\n";
+  try {
+    if (s.fresh || !s.file.IsOpen()) {
+      const bool opened = s.fresh ? s.file.CreateNew(kSaleJournal) : s.file.OpenAppend(kSaleJournal);
+      if (!opened) dos::RunTimeError(dos::LastIoCode() != 0 ? dos::LastIoCode() : dos::AccessDenied, kSaleJournal);
+    }
+    s.file.Write(text);
+    s.file.Sync();
+  } catch (...) {
+    CloseJournal(s);
+    throw;
+  }
   if (s.fresh) dos::SyncDir();
   s.fresh = false;
 }
@@ -290,6 +326,7 @@ void StartStockJournal() {
 void StopStockJournal() {
   state().watching = false;
   SetArticleWriteWatcher(nullptr);
+  CloseJournal(state());
 }
 
 size_t StockChangeMark() { return state().changes.size(); }
@@ -312,9 +349,7 @@ void UndoStockChangesSince(size_t mark) {
 }
 
 void EndSaleJournal() {
-  JournalState& s = state();
-  s.changes.clear();
-  s.fresh = true;
+  ForgetSale(state());
   if (dos::FileExists(kSaleJournal) && !dos::DeleteFile(kSaleJournal)) LogFileError(FileErrorDelete);
 }
 
@@ -327,9 +362,10 @@ void JournalPlan(const SalePlan& plan) {
   for (const RecordChange& c : plan.turnover) bodies.push_back(RecordChangeLine('u', c));
   bodies.push_back(ReceiptLine(plan.receipt));
   bodies.push_back("J;" + std::to_string(plan.fiscal.sizeBefore) + ";" + Hex(plan.fiscal.line));
-  Append(bodies);
-  // The end mark in a flush of its own: a plan is whole or it does not count.
-  Append({"E"});
+  // One write and one flush: the end mark's digest tells a plan that reached
+  // the disk whole from one whose flush a power cut interrupted (a later
+  // page of the file can be on disk before an earlier one).
+  Append(bodies, true);
 }
 
 Completion ApplyPlan(dos::RecordFile& cashBook, const SalePlan& plan) {
@@ -357,7 +393,21 @@ Completion ApplyFollowUps(const SalePlan& plan) {
   return done;
 }
 
-void JournalPrinted() { Append({"P"}); }
+void JournalPrinted() {
+  // The journal's deletion, flushed, is the mark: no later start offers the
+  // receipt again. A power cut before that flush leaves the journal without
+  // a mark, and the receipt is offered, as before a mark's flush.
+  JournalState& s = state();
+  CloseJournal(s);
+  if (dos::DeleteFile(kSaleJournal)) {
+    dos::SyncDir();
+    ForgetSale(s);
+    return;
+  }
+  // The journal stays: the mark, flushed, says it; the failure is logged.
+  Append({"P"});
+  EndSaleJournal();
+}
 
 namespace {
 
@@ -388,8 +438,16 @@ std::vector<std::string> JournalLines(const std::string& path, bool& terminated)
   return lines;
 }
 
-// One checked entry into `j`; false when it is sealed but not ours to read.
-bool TakeEntry(const std::vector<std::string>& f, JournalContents& j) {
+// The lines read since the last bookings entry, that one included, each
+// ended by LF: what a plan's end mark is checked against.
+struct PlanLines {
+  std::string text;
+  int64_t count = 0;
+};
+
+// One checked entry into `j`; false when it is sealed but not ours to read,
+// or an end mark that does not match the plan before it.
+bool TakeEntry(const std::vector<std::string>& f, const PlanLines& planLines, JournalContents& j) {
   try {
     const std::string& type = f[0];
     SalePlan& plan = j.plan;
@@ -421,6 +479,9 @@ bool TakeEntry(const std::vector<std::string>& f, JournalContents& j) {
     } else if (type == "J") {
       plan.fiscal = {ToInt(f.at(1)), Unhex(f.at(2))};
     } else if (type == "E") {
+      // A bare end mark (an older till's) followed a plan flushed on its own.
+      if (f.size() > 1 && !(j.planSeen && ToInt(f.at(1)) == planLines.count && f.at(2) == ChecksumText(planLines.text)))
+        return false;
       j.planComplete = true;
     } else if (type == "P") {
       j.printed = true;
@@ -443,9 +504,14 @@ JournalContents ReadSaleJournal() {
   if (!dos::FileExists(kSaleJournal)) return j;  // a directory or device: nothing to read
   bool terminated = true;
   const std::vector<std::string> lines = JournalLines(path, terminated);
+  PlanLines planLines;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::vector<std::string> f = Unsealed(lines[i]);
-    if (!f.empty() && TakeEntry(f, j)) {
+    const bool taken = !f.empty() && TakeEntry(f, planLines, j);
+    if (taken && f[0] == "B") planLines = PlanLines{};
+    planLines.text += lines[i] + "\n";
+    ++planLines.count;
+    if (taken) {
       ++j.entries;
       continue;
     }
@@ -485,9 +551,7 @@ bool PlanBooked(dos::RecordFile& cashBook, const SalePlan& plan) {
 }
 
 std::string SetJournalAside() {
-  JournalState& s = state();
-  s.changes.clear();
-  s.fresh = true;
+  ForgetSale(state());
   for (int n = 0; n < 100; ++n) {
     const std::string aside = n == 0 ? std::string(kDamagedJournal) : "VERKAUF.D" + std::string(n < 10 ? "0" : "") + std::to_string(n);
     if (dos::ExistingPath(aside).empty()) {

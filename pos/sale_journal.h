@@ -83,7 +83,9 @@ Completion ApplyPlan(dos::RecordFile& cashBook, const SalePlan& plan);
 // The same after the bookings and the journal entry, written and flushed by
 // this process: the booking files, the customer's and the user's figures.
 Completion ApplyFollowUps(const SalePlan& plan);
-// The receipt was printed, or printing was refused.
+// The receipt was printed, or printing was refused: the sale is over and
+// the journal goes, its deletion flushed (a journal that cannot be deleted
+// gets the printed mark instead), so no later start offers the receipt again.
 void JournalPrinted();
 
 // What the journal of an interrupted sale says, read at start. Only whole

@@ -2,10 +2,12 @@
 // documents (compared byte for byte), orders and the drawer pulse.
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <sstream>
 
 #include "common/cashbook.h"
@@ -303,6 +305,33 @@ TEST_F(CheckoutTest, PrinterNotReadyCanBeAbandoned) {
   EXPECT_EQ(Row(22).find(">>>>>>> BITTE \x9a" "BERPR\x9a" "FEN SIE IHREN DRUCKER!"), 0u);
   EXPECT_FALSE(std::filesystem::exists("/tmp/not-a-port"));
   EXPECT_EQ(ShopLog().find("gedruckt"), std::string::npos);
+}
+
+// A page goes to the printer in one write after its first line, which is
+// written on its own to ask whether the printer is there. A printer that
+// refuses in the middle of a page (a file size limit stands in for it) is
+// asked about at the next page's top, and the receipt counts as not printed.
+TEST_F(CheckoutTest, PrinterFailingInAPageIsAskedAboutAtTheNextPage) {
+  std::vector<BasketRecord> lines;
+  for (int i = 1; i <= 27; ++i) lines.push_back(Line(Name30("Artikel " + std::to_string(i)), 1.0, 1));
+  Basket(lines);
+  ASSERT_TRUE(PrintReceipt());
+  const std::string whole = Printed();
+  const size_t pageEnd = whole.find('\f');
+  ASSERT_NE(pageEnd, std::string::npos);
+  std::filesystem::remove(printerFile_);
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit full = old;
+  full.rlim_cur = static_cast<rlim_t>(pageEnd - 200);  // within the first page's lines
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  PushKeys("\x1b");  // give up at the question
+  const bool printed = PrintReceipt();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(printed);
+  EXPECT_NE(Row(22).find("EIN DRUCKER ANGESCHLOSSEN? IST ER BEREIT?"), std::string::npos) << Row(22);
+  EXPECT_EQ(Printed(), whole.substr(0, pageEnd - 200));
 }
 
 TEST_F(CheckoutTest, PrintQuestionNoLogsTheRefusal) {

@@ -172,14 +172,25 @@ class RecoveryTest : public SaleTest {
   // fiscal journal nothing of the sale's entry (or, with `tornFiscalEntry`,
   // its first bytes).
   void BookedSaleCutShort(bool tornFiscalEntry = false) {
+    dos::RecordFile book;
+    const SalePlan plan = JournaledSaleOfOne(book);
+    if (tornFiscalEntry)
+      std::ofstream(std::string(journal::kJournalFile), std::ios::binary) << plan.fiscal.line.substr(0, 20);
+    AppendBookings(book, plan.bookings);
+    book.Close();
+    StopStockJournal();
+    ArticleFile() = dos::RecordFile();
+    ASSERT_TRUE(OpenEventLog());
+  }
+  // The same sale up to its plan in the journal: nothing of it booked yet.
+  SalePlan JournaledSaleOfOne(dos::RecordFile& book) {
     StartStockJournal();
     Sell("11");
     session().basketNotEmpty = true;
-    dos::RecordFile book;
-    ASSERT_TRUE(OpenCashBook(book));
+    EXPECT_TRUE(OpenCashBook(book));
     SalePlan plan;
     plan.bookings = PlanBookings(book, SaleLines(), "Anna", "0703050915072000", platform::Now());
-    ASSERT_TRUE(EnsureTurnoverFile());
+    EXPECT_TRUE(EnsureTurnoverFile());
     plan.turnover = PlanTurnover(12.5, "0007", "15.07.2000");
     TurnoverFile().Close();
     plan.bookingFiles = PlanBookingFiles(SaleLines(), false, platform::Now());
@@ -189,13 +200,7 @@ class RecoveryTest : public SaleTest {
     session().receiptNumber = "0703050915072000";
     plan.fiscal = *journal::PlanEntry(SaleEntry(plan.bookings, plan.receipt.lines));
     JournalPlan(plan);
-    if (tornFiscalEntry)
-      std::ofstream(std::string(journal::kJournalFile), std::ios::binary) << plan.fiscal.line.substr(0, 20);
-    AppendBookings(book, plan.bookings);
-    book.Close();
-    StopStockJournal();
-    ArticleFile() = dos::RecordFile();
-    ASSERT_TRUE(OpenEventLog());
+    return plan;
   }
   // Changes one character inside the first journal line of each kind named
   // ("S", "B", "F", "K", "u", "R", "E"), as a bad sector would.
@@ -387,6 +392,61 @@ TEST_F(RecoveryTest, JournalPathsAreNeverTrusted) {
   ExpectConsistentShop("after the recovery");  // the genuine entries are completed
   EXPECT_TRUE(dos::FileExists(kDamagedJournal));
   fs::remove_all(outside);
+}
+
+// The plan and its end mark go to disk in one write and one flush. A power
+// cut during that flush can leave a later page of the file on disk without
+// an earlier one, so the end mark counts only for the plan before it as it
+// was written; a journal of an older till, its plan flushed before a bare
+// end mark, still counts.
+TEST_F(RecoveryTest, EndMarkCountsOnlyForTheWholePlanWrittenWithIt) {
+  dos::RecordFile book;
+  const SalePlan plan = JournaledSaleOfOne(book);
+  book.Close();
+  EndSaleJournal();
+  faults::Start();
+  JournalPlan(plan);  // a journal made afresh by the plan
+  EXPECT_EQ(faults::StepsOf(dos::FileOp::Write), 1);
+  EXPECT_EQ(faults::StepsOf(dos::FileOp::Flush), 1);
+  EXPECT_EQ(faults::StepsOf(dos::FileOp::FlushDir), 1);
+  faults::Stop();
+  const std::string written = ReadFile(kSaleJournal);
+  const auto lineOf = [&](const std::string& kind, size_t nth = 0) {
+    size_t at = written.find(kind + ";");
+    for (size_t i = 0; i < nth; ++i) at = written.find("\n" + kind + ";", at) + 1;
+    return std::pair(at, written.find("\r\n", at) + 2 - at);  // start and length with the line end
+  };
+  const auto [f1, f1Size] = lineOf("F");
+  const auto [f2, f2Size] = lineOf("F", 1);
+  const auto [k, kSize] = lineOf("K");
+  const auto [e, eSize] = lineOf("E");
+  ASSERT_NE(f1, f2);
+  struct Case {
+    const char* what;
+    std::string journal;
+    bool planWhole;
+  };
+  std::string zeros = written, swapped = written, missing = written, bare = written;
+  std::fill_n(zeros.begin() + static_cast<long>(f1), f1Size - 2, '\0');  // a page that never reached the disk
+  swapped.replace(f1, f1Size, written.substr(f2, f2Size));                // a line of another place
+  missing.erase(k, kSize);
+  bare.replace(e, eSize, SealedLine("E"));
+  const std::vector<Case> cases = {{"as written", written, true},
+                                   {"a line of zeros", zeros, false},
+                                   {"a sealed line in place of another", swapped, false},
+                                   {"a line missing", missing, false},
+                                   {"an older till's bare end mark", bare, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dos::ExistingPath(kSaleJournal), std::ios::binary | std::ios::trunc) << c.journal;
+    const JournalContents j = ReadSaleJournal();
+    EXPECT_EQ(j.planComplete, c.planWhole);
+    EXPECT_EQ(j.damaged == 0, c.planWhole) << j.damaged;
+    if (c.planWhole) {
+      EXPECT_EQ(j.plan.receipt.receiptNumber, plan.receipt.receiptNumber);
+      EXPECT_EQ(j.plan.bookingFiles.size(), plan.bookingFiles.size());
+    }
+  }
 }
 
 // A damaged stock entry of an unbooked sale: the whole entries still give
@@ -687,11 +747,51 @@ TEST_F(RecoveryTest, PowerCutAtEveryWriteOfASale) {
       [&] { SellTwoAndCheckOut(); },
       [&](bool done) {
         completed += done ? 1 : 0;
+        // After the receipt the journal's deletion is on disk: the next
+        // start has nothing to offer again.
+        if (done) {
+          EXPECT_FALSE(dos::FileExists(kSaleJournal));
+        }
         Restart();
         ExpectConsistentShop("power cut at a step");
       });
   EXPECT_GT(steps, 20);
   EXPECT_EQ(completed, 1);
+  fs::remove_all(clean);
+}
+
+// After the receipt the journal's flushed deletion tells the next start that
+// it was printed; a journal that cannot be deleted then gets the printed mark,
+// flushed, so that after a power cut the receipt is not offered again.
+TEST_F(RecoveryTest, JournalNotDeletedAfterTheReceiptKeepsItsPrintedMark) {
+  settings().druckfunktion = true;
+  const fs::path clean = dir_.string() + ".clean";
+  fs::remove_all(clean);
+  fs::copy(dir_, clean, fs::copy_options::recursive);
+  faults::Start();
+  ASSERT_TRUE(SellTwoAndCheckOut());
+  const int deletes = faults::StepsOf(dos::FileOp::Delete);  // the journal's is the last
+  faults::Stop();
+  FreshShop(clean);
+  fs::remove(printer_);
+  faults::Start();
+  faults::FailNth(dos::FileOp::Delete, deletes);
+  ASSERT_TRUE(SellTwoAndCheckOut());
+  ASSERT_TRUE(fs::exists(printer_));
+  faults::CutPower();
+  faults::Stop();
+  fs::remove(printer_);
+  ASSERT_TRUE(dos::FileExists(kSaleJournal));  // its deletion was never flushed
+  StopStockJournal();
+  ArticleFile() = dos::RecordFile();
+  BasketFile() = dos::RecordFile();
+  ASSERT_TRUE(OpenEventLog());
+  PushKeys("J");  // print again, were it offered
+  EXPECT_TRUE(RecoverInterruptedSale());
+  DrainKeys();
+  EXPECT_FALSE(fs::exists(printer_));
+  EXPECT_NE(Box().find("vollst\x84ndig"), std::string::npos) << Box();
+  ExpectConsistentShop("after the recovery");
   fs::remove_all(clean);
 }
 
