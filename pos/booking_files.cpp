@@ -33,6 +33,13 @@ bool Exists(const std::string& dir) {
   return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
+// A new directory's or file's name is on disk only once its directory is
+// flushed; the booking files must outlast a power cut like every other
+// file of a sale. A failing flush is a failing disk, as for a file.
+void FlushDirectory(const std::string& dir) {
+  if (!dos::SyncDir(dir)) dos::RunTimeError(dos::LastIoCode() != 0 ? dos::LastIoCode() : dos::DiskWriteError, dir);
+}
+
 std::string BookingDirectory(const platform::DateTime& now) {
   const std::string year = std::to_string(now.year);
   if (!Exists(year)) {
@@ -44,11 +51,15 @@ std::string BookingDirectory(const platform::DateTime& now) {
       LogEvent("001", "FEHLER:Verzeichnis konnte nicht gewechselt werden!", "");
       return "";
     }
+    FlushDirectory(".");
   }
   const std::string month = year + "/" + TwoDigits(now.month);
-  if (!Exists(month) && (!dos::MakeDir(month) || !Exists(month))) {
-    LogEvent("001", "FEHLER:Verzeichnisstruktur konnte nicht erstellt werden!", "");
-    return year + "/";
+  if (!Exists(month)) {
+    if (!dos::MakeDir(month) || !Exists(month)) {
+      LogEvent("001", "FEHLER:Verzeichnisstruktur konnte nicht erstellt werden!", "");
+      return year + "/";
+    }
+    FlushDirectory(year);
   }
   return month + "/";
 }
@@ -188,13 +199,18 @@ bool ApplyBookingFile(const BookingFileAppend& f) {
   }
   if (there.size() == f.text.size()) return false;
   dos::TextFile file;
-  if (!(size >= 0 && file.OpenAppend(found)) && !file.Create(f.path)) {
+  const bool appending = size >= 0 && file.OpenAppend(found);
+  if (!appending && !file.Create(f.path)) {
     LogEvent("001", f.failure + f.shownName, "");
     return false;
   }
   file.Write(std::string_view(f.text).substr(there.size()));
   file.Sync();
   file.Close();
+  if (!appending) {
+    const size_t slash = f.path.rfind('/');
+    FlushDirectory(slash == std::string::npos ? "." : f.path.substr(0, slash == 0 ? 1 : slash));
+  }
   if (f.sizeBefore <= 0 && there.empty()) LogEvent("001", f.kind + ": Datei erstellt:" + f.shownName, "");
   return true;
 }

@@ -760,6 +760,22 @@ TEST_F(RecoveryTest, PowerCutAtEveryWriteOfASale) {
   fs::remove_all(clean);
 }
 
+// The first sale of a day makes its booking files (and of a month their
+// directory): their names are flushed like the files, so a power cut after
+// the sale keeps every line.
+TEST_F(RecoveryTest, NewBookingFilesOutlastAPowerCut) {
+  const platform::DateTime now = platform::Now();
+  const std::string year = std::to_string(now.year);
+  const std::string month = year + "/" + (now.month < 10 ? "0" : "") + std::to_string(now.month);
+  fs::create_directories(month);
+  faults::Start({".", year, month});  // the day's files are new in a tracked directory
+  ASSERT_TRUE(SellTwoAndCheckOut());
+  faults::CutPower();
+  faults::Stop();
+  Restart();
+  ExpectConsistentShop("a power cut after the day's first sale");
+}
+
 // After the receipt the journal's flushed deletion tells the next start that
 // it was printed; a journal that cannot be deleted then gets the printed mark,
 // flushed, so that after a power cut the receipt is not offered again.
