@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -29,5 +30,11 @@ inline double DecodeReal48(std::span<const uint8_t, 6> bytes) {
 // smallest Real48 give 0; beyond the largest (or not finite) throw
 // std::range_error, so that no wrong amount is ever stored.
 Real48Bytes EncodeReal48(double value);
+
+// Whether EncodeReal48 takes `value` without throwing, for loops that only
+// check: below the halfway point between the largest Real48 and 2^127 (the
+// halfway point itself rounds up, the largest mantissa being odd). Infinity
+// and NaN fail the comparison.
+inline bool FitsReal48(double value) { return std::fabs(value) < 0x1.ffffffffffp126; }
 
 }  // namespace verkado

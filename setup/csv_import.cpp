@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <limits>
 #include <optional>
-#include <stdexcept>
+#include <stop_token>
+#include <system_error>
+#include <thread>
 
 #include "common/real48.h"
 #include "common/rewrite.h"
@@ -23,12 +26,12 @@ namespace verkado {
 
 namespace {
 
-const std::string* Field(const std::vector<std::string>& fields, size_t number) {
+const std::string_view* Field(CsvFieldList fields, size_t number) {
   return number <= fields.size() ? &fields[number - 1] : nullptr;
 }
 
-void Text(const std::vector<std::string>& f, size_t number, std::string& out, size_t width) {
-  if (const std::string* v = Field(f, number)) out = PlainText(*v, width);
+void Text(CsvFieldList f, size_t number, std::string& out, size_t width) {
+  if (const std::string_view* v = Field(f, number)) out = PlainText(*v, width);
 }
 
 // The till sells up to this many of an article in one line, and counts a
@@ -39,17 +42,12 @@ constexpr double kLargestCount = std::numeric_limits<int16_t>::max();
 // real is no usable price: it is read like any unreadable number.
 double Price(std::string_view field) {
   const double value = Amount(field);
-  try {
-    EncodeReal48(value * kLargestCount);
-  } catch (const std::range_error&) {
-    return 0;
-  }
-  return value;
+  return FitsReal48(value * kLargestCount) ? value : 0;
 }
 
 }  // namespace
 
-ArticleRecord ArticleFromFields(const std::vector<std::string>& f, bool& vatCorrected) {
+ArticleRecord ArticleFromFields(CsvFieldList f, bool& vatCorrected) {
   ArticleRecord r;
   r.vatRate = 7;
   r.stock = 1;
@@ -77,7 +75,7 @@ ArticleRecord ArticleFromFields(const std::vector<std::string>& f, bool& vatCorr
   return r;
 }
 
-SupplierRecord SupplierFromFields(const std::vector<std::string>& f) {
+SupplierRecord SupplierFromFields(CsvFieldList f) {
   SupplierRecord r;
   if (const auto* v = Field(f, 1)) r.id = CompactText(*v, 16);
   Text(f, 2, r.company, 40);
@@ -97,7 +95,7 @@ SupplierRecord SupplierFromFields(const std::vector<std::string>& f) {
   return r;
 }
 
-void CustomerFromFields(const std::vector<std::string>& f, CustomerRecord& r) {
+void CustomerFromFields(CsvFieldList f, CustomerRecord& r) {
   if (const auto* v = Field(f, 1)) r.number = WholeNumber(*v);
   Text(f, 2, r.salutation, 5);
   Text(f, 3, r.firstName, 20);
@@ -117,28 +115,55 @@ void CustomerFromFields(const std::vector<std::string>& f, CustomerRecord& r) {
   Text(f, 17, r.notes, 50);
 }
 
-void UserFromFields(const std::vector<std::string>& f, UserRecord& r) {
+void UserFromFields(CsvFieldList f, UserRecord& r) {
   Text(f, 1, r.number, 4);
   Text(f, 2, r.firstName, 20);
   Text(f, 3, r.name, 20);
   Text(f, 4, r.code, 10);
 }
 
-size_t TextToCodePage437(std::vector<std::string>& lines) {
+void AddLine(TextLines& lines, std::string_view line) {
+  lines.spans.push_back({lines.text.size(), lines.text.size() + line.size()});
+  lines.text += line;
+}
+
+namespace {
+
+// Whether `text` is plain ASCII. The bytes are OR-ed 64 at a time, a loop the
+// compiler turns into vector instructions: the files are mostly ASCII and large.
+bool PlainAscii(std::string_view text) {
+  constexpr size_t kChunk = 64;
+  unsigned high = 0;
+  size_t at = 0;
+  for (; at + kChunk <= text.size() && (high & 0x80) == 0; at += kChunk)
+    for (size_t k = 0; k < kChunk; ++k) high |= static_cast<unsigned char>(text[at + k]);
+  for (; at < text.size(); ++at) high |= static_cast<unsigned char>(text[at]);
+  return (high & 0x80) == 0;
+}
+
+}  // namespace
+
+size_t TextToCodePage437(TextLines& lines) {
   constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
-  if (!lines.empty() && lines[0].starts_with(kByteOrderMark)) lines[0].erase(0, kByteOrderMark.size());
+  if (lines.Count() > 0 && lines.Line(0).starts_with(kByteOrderMark)) lines.spans[0].begin += kByteOrderMark.size();
   // Plain ASCII is the same in both, so only the other lines are converted;
   // none is changed unless all of them are UTF-8.
+  if (PlainAscii(lines.text)) return 0;
   std::vector<std::pair<size_t, std::string>> converted;
   size_t replaced = 0;
-  for (size_t n = 0; n < lines.size(); ++n) {
-    if (std::all_of(lines[n].begin(), lines[n].end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-      continue;
-    std::optional<std::string> text = platform::cp437::FromUtf8(lines[n], kMissingCharacter, replaced);
+  for (size_t n = 0; n < lines.Count(); ++n) {
+    const std::string_view line = lines.Line(n);
+    if (PlainAscii(line)) continue;
+    std::optional<std::string> text = platform::cp437::FromUtf8(line, kMissingCharacter, replaced);
     if (!text) return 0;  // not UTF-8: code page 437 as it stands
     converted.emplace_back(n, std::move(*text));
   }
-  for (auto& [n, text] : converted) lines[n] = std::move(text);
+  // The converted lines go after the others; each line's span then points there.
+  for (auto& [n, text] : converted) {
+    const size_t begin = lines.text.size();
+    lines.text += text;
+    lines.spans[n] = {begin, lines.text.size()};
+  }
   return replaced;
 }
 
@@ -150,51 +175,119 @@ struct ImportFiles {
   std::string_view scratch;
   size_t recordSize;
   bool header;
+  bool linesApart;  // a record depends on its own line only: two threads may convert
 };
 
 constexpr int64_t kBlockRecords = 1024;
 
 // An empty or blank text file is more often a failed export than a wish to
 // empty the shop's records.
-bool AnyImportableLine(const std::vector<std::string>& lines, size_t first) {
-  for (size_t n = first; n < lines.size(); ++n)
-    if (!lines[n].empty()) return true;
+bool AnyImportableLine(const TextLines& lines, size_t first) {
+  for (size_t n = first; n < lines.Count(); ++n)
+    if (!lines.Line(n).empty()) return true;
   return false;
 }
 
-// `convert(line, out)` writes one record for a text line into `out`. The new
-// file is written through the shared rewrite, so the old one stays until the
-// last line is in; a read error thrown half-way removes the scratch file too.
+// Where a second thread takes over the conversion (`total` when none does):
+// half-way, rounded to a whole block, so that the blocks written are the
+// same whichever thread converted them. Short files are not worth a thread.
+int64_t SecondHalf(const ImportFiles& files, int64_t first, int64_t total) {
+  if (!files.linesApart || total - first < 2 * kBlockRecords || std::thread::hardware_concurrency() < 2)
+    return total;
+  const int64_t half = (total - first) / 2;
+  return first + (half + kBlockRecords - 1) / kBlockRecords * kBlockRecords;
+}
+
+// Lines converted ahead: their records one after the other, and which of
+// them want the VAT note.
+struct ConvertedLines {
+  std::vector<uint8_t> records;
+  std::vector<bool> noted;
+};
+
+template <class Convert>
+void ConvertAhead(const TextLines& lines, int64_t from, int64_t to, size_t recordSize, const Convert& convert,
+                  ConvertedLines& done, const std::stop_token& stop) {
+  CsvFields fields;
+  done.records.resize(static_cast<size_t>(to - from) * recordSize);
+  done.noted.resize(static_cast<size_t>(to - from));
+  for (int64_t n = from; n < to && !stop.stop_requested(); ++n) {
+    const auto i = static_cast<size_t>(n - from);
+    done.noted[i] = convert(lines.Line(static_cast<size_t>(n)),
+                            std::span(done.records).subspan(i * recordSize, recordSize), fields);
+  }
+}
+
+// `convert(line, out, fields)` writes one record for a text line into `out`
+// (`fields` is its scratch space) and says whether the VAT note is due. The
+// new file is written through the shared rewrite, so the old one stays until
+// the last line is in; a failure thrown half-way removes the scratch file too.
+// With a second thread the second half of the lines is converted beside the
+// first; the progress calls stay on this thread, in the order of the lines.
 template <class Convert>
 ImportResult RunImport(const ImportFiles& files, const ImportProgress& progress,
-                       dos::RecordFile* held, int64_t* written, Convert&& convert) {
+                       dos::RecordFile* held, int64_t* written, const Convert& convert) {
   dos::TextFile text;
   if (!text.OpenRead(files.text)) return ImportResult::TextMissing;
   if (progress.reading) progress.reading();
-  std::vector<std::string> lines;
-  for (std::string line; text.ReadLine(line, kCsvLineMax);) lines.push_back(std::move(line));
+  TextLines lines;
+  // The lines are never longer than the file: one buffer for all of them.
+  if (const int64_t size = dos::FileSize(files.text); size > 0) lines.text.reserve(static_cast<size_t>(size));
+  for (std::string line; text.ReadLine(line, kCsvLineMax);) AddLine(lines, line);
   text.Close();
   const size_t replaced = TextToCodePage437(lines);
   if (progress.replaced) progress.replaced(replaced);
 
-  const auto total = static_cast<int64_t>(lines.size());
+  const auto total = static_cast<int64_t>(lines.Count());
   const int64_t first = files.header ? 1 : 0;
   if (!AnyImportableLine(lines, static_cast<size_t>(first))) return ImportResult::NothingToImport;
+  const size_t blockBytes = static_cast<size_t>(kBlockRecords) * files.recordSize;
   const auto write = [&](ScratchFile& out) {
     if (progress.started) progress.started();
+    int64_t second = SecondHalf(files, first, total);
+    ConvertedLines ahead;
+    std::exception_ptr aheadFailed;
+    std::jthread helper;  // after what it fills: stopped and joined before that goes
+    if (second < total) {
+      try {
+        helper = std::jthread([&, from = second](const std::stop_token& stop) {
+          try {
+            ConvertAhead(lines, from, total, files.recordSize, convert, ahead, stop);
+          } catch (...) {
+            aheadFailed = std::current_exception();
+          }
+        });
+      } catch (const std::system_error&) {
+        second = total;  // no thread to be had: this one converts every line
+      }
+    }
+    CsvFields fields;
     std::vector<uint8_t> block;
-    block.reserve(static_cast<size_t>(kBlockRecords) * files.recordSize);
-    for (int64_t n = first; n < total; ++n) {
+    block.reserve(blockBytes);
+    for (int64_t n = first; n < second; ++n) {
       const size_t at = block.size();
       block.resize(at + files.recordSize);
-      convert(lines[static_cast<size_t>(n)], std::span(block).subspan(at, files.recordSize));
-      if (block.size() >= static_cast<size_t>(kBlockRecords) * files.recordSize) {
+      if (convert(lines.Line(static_cast<size_t>(n)), std::span(block).subspan(at, files.recordSize), fields) &&
+          progress.vatNote)
+        progress.vatNote();
+      if (block.size() >= blockBytes) {
         out.Append(block);
         block.clear();
       }
       if (progress.step) progress.step(n + 1, total);
     }
     out.Append(block);
+    if (!helper.joinable()) return;
+    helper.join();
+    if (aheadFailed) std::rethrow_exception(aheadFailed);
+    const std::span<const uint8_t> records(ahead.records);
+    for (int64_t n = second; n < total; ++n) {
+      const auto i = static_cast<size_t>(n - second);
+      if (ahead.noted[i] && progress.vatNote) progress.vatNote();
+      if ((i + 1) % kBlockRecords == 0) out.Append(records.subspan((i + 1) * files.recordSize - blockBytes, blockBytes));
+      if (progress.step) progress.step(n + 1, total);
+    }
+    out.Append(records.last(static_cast<size_t>(total - second) % kBlockRecords * files.recordSize));
   };
   RewriteResult r;
   try {
@@ -234,27 +327,37 @@ void Store(const R& record, std::span<uint8_t> out) {
 
 ImportResult ImportArticles(const ImportProgress& progress, dos::RecordFile* held,
                             int64_t* lines) {
-  const ImportFiles names{"improduk.csv", files::kArticles, "ABASE.TMP", ArticleRecord::kSize, false};
-  return RunImport(names, progress, held, lines, [&](const std::string& line, auto out) {
+  const ImportFiles names{"improduk.csv", files::kArticles, "ABASE.TMP", ArticleRecord::kSize, false, true};
+  return RunImport(names, progress, held, lines, [](std::string_view line, std::span<uint8_t> out, CsvFields& fields) {
     bool corrected = false;
-    Store(ArticleFromFields(ParseCsvLine(line), corrected), out);
-    if (corrected && progress.vatNote) progress.vatNote();
+    ParseCsvLine(line, fields);
+    Store(ArticleFromFields(fields, corrected), out);
+    return corrected;
   });
 }
 
 ImportResult ImportSuppliers(const ImportProgress& progress, int64_t* lines) {
-  const ImportFiles names{"IMLIEFER.csv", files::kSuppliers, files::kSupplierScratch, SupplierRecord::kSize, false};
-  return RunImport(names, progress, nullptr, lines, [](const std::string& line, auto out) {
-    Store(SupplierFromFields(ParseCsvLine(line)), out);
-  });
+  const ImportFiles names{"IMLIEFER.csv", files::kSuppliers, files::kSupplierScratch, SupplierRecord::kSize, false,
+                          false};
+  return RunImport(names, progress, nullptr, lines,
+                   [](std::string_view line, std::span<uint8_t> out, CsvFields& fields) {
+                     ParseCsvLine(line, fields);
+                     Store(SupplierFromFields(fields), out);
+                     return false;
+                   });
 }
 
 ImportResult ImportCustomers(const ImportProgress& progress, int64_t* lines) {
-  const ImportFiles names{"exkunden.csv", files::kCustomers, files::kCustomerScratch, CustomerRecord::kSize, true};
-  return RunImport(names, progress, nullptr, lines, [](const std::string& line, auto out) {
-    CustomerFromFields(ParseCsvLine(line), CustomerBuffer());
-    Store(CustomerBuffer(), out);
-  });
+  // Each line keeps what it leaves out from the line before: one thread only.
+  const ImportFiles names{"exkunden.csv", files::kCustomers, files::kCustomerScratch, CustomerRecord::kSize, true,
+                          false};
+  return RunImport(names, progress, nullptr, lines,
+                   [](std::string_view line, std::span<uint8_t> out, CsvFields& fields) {
+                     ParseCsvLine(line, fields);
+                     CustomerFromFields(fields, CustomerBuffer());
+                     Store(CustomerBuffer(), out);
+                     return false;
+                   });
 }
 
 ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held, int64_t* lines) {
@@ -264,10 +367,12 @@ ImportResult ImportUsers(const ImportProgress& progress, dos::RecordFile* held, 
     dos::RecordFile users;
     users.Create(files::kUsers, UserRecord::kSize, kUserFileMode);
   }
-  const ImportFiles names{"imuser.csv", files::kUsers, "USRDAT.TMP", UserRecord::kSize, false};
-  return RunImport(names, progress, held, lines, [](const std::string& line, auto out) {
-    UserFromFields(ParseCsvLine(line), UserBuffer());
+  const ImportFiles names{"imuser.csv", files::kUsers, "USRDAT.TMP", UserRecord::kSize, false, false};
+  return RunImport(names, progress, held, lines, [](std::string_view line, std::span<uint8_t> out, CsvFields& fields) {
+    ParseCsvLine(line, fields);
+    UserFromFields(fields, UserBuffer());
     Store(UserBuffer(), out);
+    return false;
   });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,15 +14,18 @@
 
 namespace verkado {
 
+// The fields of one line as ParseCsvLine gives them.
+using CsvFieldList = std::span<const std::string_view>;
+
 inline constexpr std::string_view kVatNote = "[F:Mwst>16%](kor.)";
 
 // Field conversions of one line. The article and supplier records start from
 // their defaults; customer and user fill the run-long buffer, keeping what a
 // short line does not reach. `vatCorrected` tells that a VAT above 16 was cut.
-ArticleRecord ArticleFromFields(const std::vector<std::string>& fields, bool& vatCorrected);
-SupplierRecord SupplierFromFields(const std::vector<std::string>& fields);
-void CustomerFromFields(const std::vector<std::string>& fields, CustomerRecord& buffer);
-void UserFromFields(const std::vector<std::string>& fields, UserRecord& buffer);
+ArticleRecord ArticleFromFields(CsvFieldList fields, bool& vatCorrected);
+SupplierRecord SupplierFromFields(CsvFieldList fields);
+void CustomerFromFields(CsvFieldList fields, CustomerRecord& buffer);
+void UserFromFields(CsvFieldList fields, UserRecord& buffer);
 
 // NothingToImport: the text file holds no line with anything on it (after
 // the header); the record file is left as it was.
@@ -38,6 +42,19 @@ struct ImportProgress {
   std::function<void()> notJournaled;            // written, but the fiscal journal lacks its entry
 };
 
+// The lines of a text file in one buffer, not a heap block per line.
+struct TextLines {
+  struct Span {
+    size_t begin = 0;
+    size_t end = 0;
+  };
+  std::string text;
+  std::vector<Span> spans;  // where each line lies in `text`
+  size_t Count() const { return spans.size(); }
+  std::string_view Line(size_t n) const { return std::string_view(text).substr(spans[n].begin, spans[n].end - spans[n].begin); }
+};
+void AddLine(TextLines& lines, std::string_view line);
+
 // What stands in for a character of a UTF-8 file that code page 437 lacks.
 inline constexpr char kMissingCharacter = '?';
 
@@ -45,7 +62,7 @@ inline constexpr char kMissingCharacter = '?';
 // hold code page 437. Text that is well-formed UTF-8 as a whole (or opens
 // with the mark) is converted; anything else is taken as code page 437 as it
 // stands. Gives how many characters became kMissingCharacter.
-size_t TextToCodePage437(std::vector<std::string>& lines);
+size_t TextToCodePage437(TextLines& lines);
 
 // Each replaces its record file whole with one record per line read
 // (customers: per line after the header). `held`, when given, is the

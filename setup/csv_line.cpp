@@ -5,22 +5,29 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 
 #include "common/real48.h"
 #include "common/texts.h"
 
 namespace verkado {
 
-std::vector<std::string> ParseCsvLine(std::string_view line) {
+void ParseCsvLine(std::string_view line, CsvFields& fields) {
   if (line.size() > kCsvLineMax) line = line.substr(0, kCsvLineMax);
-  std::vector<std::string> fields;
-  fields.reserve(16);
-  for (size_t start = 0; start < line.size();) {
-    const size_t end = std::min(line.find(';', start), line.size());
-    fields.emplace_back(line.substr(start, end - start));
-    start = end + 1;
+  fields.clear();
+  // Fields are short: a plain scan beats a library search per field.
+  size_t start = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != ';') continue;
+    fields.push_back(line.substr(start, i - start));
+    start = i + 1;
   }
+  if (start < line.size()) fields.push_back(line.substr(start));
+}
+
+CsvFields ParseCsvLine(std::string_view line) {
+  CsvFields fields;
+  fields.reserve(16);
+  ParseCsvLine(line, fields);
   return fields;
 }
 
@@ -59,6 +66,20 @@ bool ParseWhole(std::string_view s, int64_t& value) {
   return value >= INT32_MIN && value <= INT32_MAX;
 }
 
+// `whole` digits, a separator and `fraction` digits (15 digits at most, no
+// exponent). Digits below 2^53 and a power of ten up to 10^15 are exact
+// doubles, so their quotient is rounded once: the value from_chars gives.
+double ShortDecimal(std::string_view digits, size_t whole, size_t fraction, bool negative) {
+  double mantissa = 0, scale = 1;
+  for (size_t k = 0; k < whole; ++k) mantissa = mantissa * 10 + (digits[k] - '0');
+  for (size_t k = 0; k < fraction; ++k) {
+    mantissa = mantissa * 10 + (digits[whole + 1 + k] - '0');
+    scale *= 10;
+  }
+  const double value = mantissa / scale;
+  return negative ? -value : value;
+}
+
 }  // namespace
 
 int32_t WholeNumber(std::string_view field) {
@@ -71,21 +92,21 @@ int16_t WholeNumber16(std::string_view field) {
 }
 
 double Amount(std::string_view field) {
-  std::string s(SkipBlanks(field));
-  for (char& c : s)
-    if (c == ',') c = '.';
-  // [sign] digits [. digits] [e|E [sign] digits], at least one mantissa digit.
+  const std::string_view s = SkipBlanks(field);
+  // [sign] digits [. or , digits] [e|E [sign] digits], at least one mantissa digit.
   size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   const size_t whole = Digits(s, i);
   i += whole;
+  const size_t point = i;
   size_t fraction = 0;
-  if (i < s.size() && s[i] == '.') {
+  if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
     fraction = Digits(s, i + 1);
     i += 1 + fraction;
   }
   if (whole + fraction == 0) return 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+  const bool exponent = i < s.size() && (s[i] == 'e' || s[i] == 'E');
+  if (exponent) {
     size_t j = i + 1;
     if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
     const size_t exp = Digits(s, j);
@@ -93,22 +114,31 @@ double Amount(std::string_view field) {
     i = j + exp;
   }
   if (i != s.size()) return 0;
-  double value = 0;
-  const char* first = s.data() + (s[0] == '+' ? 1 : 0);
-  const auto [end, ec] = std::from_chars(first, s.data() + s.size(), value);
-  if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(value)) return 0;
-  try {
-    EncodeReal48(value);
-  } catch (const std::range_error&) {
-    return 0;
+  const bool negative = s[0] == '-';
+  if (!exponent && whole + fraction <= 15) return ShortDecimal(s.substr(point - whole), whole, fraction, negative);
+  // from_chars reads only '.', so a comma takes a copy (short: no allocation).
+  std::string dotted;
+  std::string_view number = s;
+  if (point < s.size() && s[point] == ',') {
+    dotted.assign(s);
+    dotted[point] = '.';
+    number = dotted;
   }
+  if (number[0] == '+') number.remove_prefix(1);
+  double value = 0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (ec != std::errc{} || end != number.data() + number.size() || !FitsReal48(value)) return 0;
   return value;
 }
 
 std::string CompactText(std::string_view field, size_t width) {
-  std::string out;
-  for (const char c : field)
-    if (c != ' ' && out.size() < width) out += c;
+  std::string out(std::min(field.size(), width), '\0');
+  size_t n = 0;
+  for (const char c : field) {
+    if (n == out.size()) break;
+    if (c != ' ') out[n++] = c;
+  }
+  out.resize(n);
   return out;
 }
 

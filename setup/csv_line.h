@@ -13,7 +13,11 @@ inline constexpr size_t kCsvLineMax = 255;
 // Fields of one line, in the order they end: ";" ends a field, and so does
 // the last character (belonging to the field unless it is ";"). An empty
 // line gives no field; there is no quoting. Only the first 255 characters count.
-std::vector<std::string> ParseCsvLine(std::string_view line);
+// The fields are views into `line`, valid as long as the line is.
+using CsvFields = std::vector<std::string_view>;
+CsvFields ParseCsvLine(std::string_view line);
+// The same into `fields`, whose storage an import reuses from line to line.
+void ParseCsvLine(std::string_view line, CsvFields& fields);
 
 // An optionally signed decimal number after leading blanks, or 0 when the
 // field is anything else in full (also with a trailing blank).

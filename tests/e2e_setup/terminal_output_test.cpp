@@ -72,8 +72,10 @@ TEST_F(SetupOnTheTerminal, TheDeletionFailureIsShown) {
 // while the records are written, not only the end.
 TEST_F(SetupOnTheTerminal, ALongImportShowsItsProgressAsItGoes) {
   {
+    // Long enough that the bar is still under way after a few looks at the
+    // screen, however fast the import has become.
     std::ofstream csv(shop_ / "improduk.csv", std::ios::binary);
-    for (int i = 0; i < 400'000; ++i) csv << i << ";Artikel " << i << ";7;1,99;5;;;;0,99;\r\n";
+    for (int i = 0; i < 1'000'000; ++i) csv << i << ";Artikel " << i << ";7;1,99;5;;;;0,99;\r\n";
   }
   ASSERT_NO_FATAL_FAILURE(StartSetupAsMaster());
   Choose(1, 0);  // IMPORT, "Artikeldaten Import"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "common/real48.h"
 #include "common/records.h"
@@ -65,6 +66,37 @@ TEST(Real48, RangeLimits) {
                      std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_THROW(EncodeReal48(bad), std::range_error) << bad;
   }
+}
+
+TEST(Real48, FitsExactlyWhereTheEncodingTakesTheValue) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double largest = std::ldexp(2.0 - std::ldexp(1.0, -39), 126);
+  const double halfway = std::ldexp(2.0 - std::ldexp(1.0, -40), 126);
+  std::vector<double> values = {0.0, -0.0, 1e-320, 1.0, 1e38, 1e39, inf, std::numeric_limits<double>::quiet_NaN(),
+                                std::ldexp(1.0, 127), std::numeric_limits<double>::max()};
+  // A few doubles either side of the largest Real48 and of the halfway point.
+  for (double start : {largest, halfway}) {
+    double down = start, up = start;
+    for (int i = 0; i < 4; ++i) {
+      values.push_back(down);
+      values.push_back(up);
+      down = std::nextafter(down, 0.0);
+      up = std::nextafter(up, inf);
+    }
+  }
+  for (const double v : values) {
+    for (const double x : {v, -v}) {
+      bool encodes = true;
+      try {
+        (void)EncodeReal48(x);
+      } catch (const std::range_error&) {
+        encodes = false;
+      }
+      EXPECT_EQ(FitsReal48(x), encodes) << std::hexfloat << x;
+    }
+  }
+  EXPECT_TRUE(FitsReal48(std::nextafter(halfway, 0.0)));
+  EXPECT_FALSE(FitsReal48(halfway));
 }
 
 TEST(Real48, ExponentZeroIsZeroWhateverElse) {

@@ -1,6 +1,9 @@
 // The CSV line parser and conversions: the rules for every line, bad input included.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,11 +12,10 @@
 namespace verkado {
 namespace {
 
-using CsvFields = std::vector<std::string>;
-
 TEST(CsvLine, FieldsEndAtSemicolonOrAtTheLastCharacter) {
+  using namespace std::string_view_literals;
   const struct {
-    std::string line;
+    std::string_view line;
     CsvFields fields;
   } cases[] = {
       {"", {}},
@@ -26,16 +28,22 @@ TEST(CsvLine, FieldsEndAtSemicolonOrAtTheLastCharacter) {
       {";a", {"", "a"}},
       {" a ; b ", {" a ", " b "}},
       {"\"x;y\"", {"\"x", "y\""}},  // no quoting
-      {std::string("\x00\x01;\xff", 4), {std::string("\x00\x01", 2), "\xff"}},
+      {"\x00\x01;\xff"sv, {"\x00\x01"sv, "\xff"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseCsvLine(c.line), c.fields) << c.line;
+  // Reused storage: nothing of a longer line before stays behind.
+  CsvFields reused;
+  for (const auto& c : cases) {
+    ParseCsvLine(c.line, reused);
+    EXPECT_EQ(reused, c.fields) << c.line;
+  }
 }
 
 TEST(CsvLine, OnlyTheFirst255CharactersCount) {
-  const std::string line = std::string(254, 'x') + ";tail;more";
-  EXPECT_EQ(ParseCsvLine(line), (CsvFields{std::string(254, 'x')}));
-  const std::string longer = std::string(250, 'y') + ";abcdefgh";
-  EXPECT_EQ(ParseCsvLine(longer), (CsvFields{std::string(250, 'y'), "abcd"}));
+  const std::string xs(254, 'x'), ys(250, 'y');
+  EXPECT_EQ(ParseCsvLine(xs + ";tail;more"), (CsvFields{xs}));
+  EXPECT_EQ(ParseCsvLine(ys + ";abcdefgh"), (CsvFields{ys, "abcd"}));
+  EXPECT_EQ(ParseCsvLine(std::string(300, ';')), CsvFields(255, ""));
 }
 
 TEST(CsvLine, WholeNumbers) {
@@ -66,8 +74,30 @@ TEST(CsvLine, Amounts) {
       {"1,5E-1", 0.15}, {"12.98", 12.98}, {"12,98 ", 0}, {"", 0},        {"abc", 0},
       {"1,2,3", 0},     {"e5", 0},       {"1e", 0},     {",", 0},        {"-", 0},
       {"1e39", 0},      {"-1e300", 0},   {"nan", 0},    {"inf", 0},      {"0x10", 0},
+      {"1.2,3", 0},     {"1,2.3", 0},    {"+,5", 0.5},  {" -,5e1", -5},  {"5,", 5},
+      {"1,7e38", 1.7e38}, {"1.7E+38", 1.7e38}, {"1,e5", 1e5}, {"1 ,5", 0}, {"1e-400", 0},
+      {"0," + std::string(300, '0') + "1e300", 1e-1}, {std::string(40, '9') + ",5", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(Amount(c.field), c.value) << c.field;
+}
+
+// Decimals of up to 15 digits are worked out without the library: each must
+// be the double from_chars gives for the same text, to the last bit.
+TEST(CsvLine, AmountsAreTheNearestDouble) {
+  std::mt19937_64 rng(20260101);
+  for (int i = 0; i < 50000; ++i) {
+    const size_t whole = rng() % 10, fraction = rng() % (18 - whole);
+    if (whole + fraction == 0) continue;
+    std::string text = rng() % 3 == 0 ? "-" : "";
+    for (size_t k = 0; k < whole; ++k) text += static_cast<char>('0' + rng() % 10);
+    const size_t point = text.size();
+    text += '.';
+    for (size_t k = 0; k < fraction; ++k) text += static_cast<char>('0' + rng() % 10);
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    text[point] = rng() % 2 ? ',' : '.';
+    EXPECT_EQ(std::bit_cast<uint64_t>(Amount(text)), std::bit_cast<uint64_t>(expected)) << text;
+  }
 }
 
 TEST(CsvLine, Texts) {

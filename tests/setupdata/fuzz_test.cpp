@@ -60,7 +60,10 @@ void CheckParse(const std::string& line) {
   const size_t expected = semicolons + (!cut.empty() && cut.back() != ';' ? 1 : 0);
   ASSERT_EQ(fields.size(), expected) << line;
   std::string joined;
-  for (const auto& f : fields) joined += f + ";";
+  for (const auto f : fields) {
+    joined += f;
+    joined += ';';
+  }
   if (!cut.empty() && cut.back() != ';') joined.pop_back();
   ASSERT_EQ(joined, cut);
 }
@@ -122,7 +125,7 @@ TEST(CsvFuzz, SeededLines) {
       ASSERT_NO_FATAL_FAILURE(CheckParse(line)) << "seed " << seed;
       ASSERT_NO_FATAL_FAILURE(CheckRecords(line)) << "seed " << seed;
       for (const auto& f : ParseCsvLine(line))
-        ASSERT_NO_FATAL_FAILURE(CheckConversions(f)) << "seed " << seed;
+        ASSERT_NO_FATAL_FAILURE(CheckConversions(std::string(f))) << "seed " << seed;
     }
   }
   std::printf("CSV fuzz lines: %ld\n", rounds);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "setup/buffers.h"
 #include "setup/csv_import.h"
@@ -172,6 +173,61 @@ TEST_F(ImportTest, FailureHalfWayKeepsTheOldFile) {
   EXPECT_THROW(ImportArticles(progress), dos::IoError);
   EXPECT_EQ(testing::Slurp("ABASE.SDB"), before);
   EXPECT_FALSE(std::filesystem::exists("ABASE.TMP"));
+}
+
+// A long file is converted on two threads where there are two cores: the
+// records, the VAT notes and the steps are still those of one line after the
+// other, reported on the calling thread; a failure in either half (here a
+// step that throws) keeps the old file and leaves no scratch file.
+TEST_F(ImportTest, LongFilesGiveWhatOneLineAfterTheOtherGives) {
+  constexpr int64_t kCount = 3 * 1024 + 5;  // two halves and a short last block
+  std::string text;
+  std::string expected;
+  std::vector<int64_t> expectedEvents;  // -1 a VAT note, n the step of line n
+  for (int64_t i = 0; i < kCount; ++i) {
+    const std::string line = std::to_string(4000 + i) + "; Artikel " + std::to_string(i) + ";" +
+                             (i % 7 == 0 ? "19" : "7") + ";" + std::to_string(i * 37 % 100000) + "," +
+                             std::to_string(i % 100) + ";" + std::to_string(i % 300) + ";L" +
+                             std::to_string(i % 13) + ";B " + std::to_string(i) + ";" + (i % 5 ? "" : "x") +
+                             ";" + std::to_string(i % 1000) + "e-1;";
+    text += line + "\r\n";
+    bool corrected = false;
+    const auto bytes = Encode(ArticleFromFields(ParseCsvLine(line), corrected));
+    expected.append(bytes.begin(), bytes.end());
+    if (corrected) expectedEvents.push_back(-1);
+    expectedEvents.push_back(i + 1);
+  }
+  Spit("improduk.csv", text);
+  const std::string old(ArticleRecord::kSize, 'o');
+  for (const int64_t failAt : {int64_t{0}, int64_t{10}, kCount - 2}) {
+    SCOPED_TRACE(failAt);
+    Spit("ABASE.SDB", old);
+    std::vector<int64_t> events;
+    int elsewhere = 0;
+    const auto caller = std::this_thread::get_id();
+    progress.step = [&](int64_t n, int64_t total) {
+      EXPECT_EQ(total, kCount);
+      if (std::this_thread::get_id() != caller) ++elsewhere;
+      if (n == failAt) throw dos::IoError(dos::DiskWriteError, "ABASE.TMP");
+      events.push_back(n);
+    };
+    progress.vatNote = [&] {
+      if (std::this_thread::get_id() != caller) ++elsewhere;
+      events.push_back(-1);
+    };
+    if (failAt == 0) {
+      int64_t n = 0;
+      ASSERT_EQ(ImportArticles(progress, nullptr, &n), ImportResult::Done);
+      EXPECT_EQ(n, kCount);
+      EXPECT_EQ(events, expectedEvents);
+      EXPECT_EQ(testing::Slurp("ABASE.SDB"), expected);
+    } else {
+      EXPECT_THROW(ImportArticles(progress), dos::IoError);
+      EXPECT_EQ(testing::Slurp("ABASE.SDB"), old);
+    }
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_FALSE(std::filesystem::exists("ABASE.TMP"));
+  }
 }
 
 // A text file with no line to import (empty, blank, only the header, only
