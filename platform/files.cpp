@@ -619,9 +619,14 @@ void RecordFile::Write(int64_t index, std::span<const uint8_t> record) {
 void RecordFile::Append(std::span<const uint8_t> record) { Write(Count(), record); }
 
 void RecordFile::ReadBlock(int64_t first, int64_t count, std::vector<uint8_t>& out) {
-  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
-  if (first < 0 || count < 0) RunTimeError(DiskReadError, path_);
+  if (count < 0) RunTimeError(DiskReadError, path_);
   out.resize(static_cast<size_t>(count) * recordSize_);
+  ReadBlock(first, count, std::span<uint8_t>(out));
+}
+
+void RecordFile::ReadBlock(int64_t first, int64_t count, std::span<uint8_t> out) {
+  if (fd_ < 0) RunTimeError(FileNotOpen, path_);
+  if (first < 0 || count < 0 || out.size() != static_cast<size_t>(count) * recordSize_) RunTimeError(DiskReadError, path_);
   if (!ReadAll(fd_, out.data(), out.size(), first * static_cast<int64_t>(recordSize_)))
     RunTimeError(DiskReadError, path_);
 }

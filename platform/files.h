@@ -121,6 +121,8 @@ class RecordFile {
   // Reads records [first, first + count) into out (resized), one system call
   // per block, for scans of large files.
   void ReadBlock(int64_t first, int64_t count, std::vector<uint8_t>& out);
+  // The same into `out`, which holds exactly `count` records.
+  void ReadBlock(int64_t first, int64_t count, std::span<uint8_t> out);
   // Appends many records with one write. An append (this, Append, or Write
   // at Count()) is all or nothing: when it fails, the file is cut back to
   // its whole records and flushed before the run-time error.

@@ -9,7 +9,6 @@
 #include <thread>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "common/filenames.h"
@@ -65,7 +64,7 @@ class Document {
     AddReportRecords(std::span<const uint8_t>(bytes_.data(), used_));
     used_ = 0;
   }
-  std::vector<uint8_t> bytes_;
+  platform::LargeVector<uint8_t> bytes_;
   size_t used_ = 0;
 };
 
@@ -123,7 +122,8 @@ class WorkCopy {
     if (!file_.IsOpen()) return;
     if (first < kept_) {
       const int64_t count = std::min<int64_t>(kept_ - first, static_cast<int64_t>(block.size() / CashBookRecord::kSize));
-      file_.ReadBlock(first, count, old_);
+      old_.resize(static_cast<size_t>(count) * CashBookRecord::kSize);
+      file_.ReadBlock(first, count, std::span<uint8_t>(old_));
       if (std::memcmp(old_.data(), block.data(), old_.size()) != 0) {
         kept_ = first;  // written again from this block on
         file_.CutTo(first);
@@ -142,7 +142,7 @@ class WorkCopy {
   static constexpr unsigned kMode = 0644;
   dos::RecordFile file_;
   int64_t kept_ = 0;  // records of the old work file, compared as the scan reaches them
-  std::vector<uint8_t> old_;
+  platform::LargeVector<uint8_t> old_;
 };
 
 // Copies the cash book into "Cbase.rpt" block by block; the report works on
@@ -162,7 +162,7 @@ void CopyAndScan(dos::RecordFile& cash, Prepare prepare, Visit visit) {
   // Each on cache lines of its own, away from either thread's stack: the
   // reader writes its work for every booking.
   struct alignas(64) Slot {
-    std::vector<uint8_t> bytes;
+    platform::LargeVector<uint8_t> bytes;
     int64_t first = 0;
     bool prepared = false;  // handed to the visit, not yet given back
     Work work;
@@ -183,7 +183,9 @@ void CopyAndScan(dos::RecordFile& cash, Prepare prepare, Visit visit) {
           if (ended) return;
         }
         slot.first = k * perRead;
-        cash.ReadBlock(slot.first, std::min(perRead, count - slot.first), slot.bytes);
+        const int64_t records = std::min(perRead, count - slot.first);
+        slot.bytes.resize(static_cast<size_t>(records) * CashBookRecord::kSize);
+        cash.ReadBlock(slot.first, records, std::span<uint8_t>(slot.bytes));
         copy.Add(slot.first, slot.bytes);
         prepare(slot.first, Bytes(slot.bytes), slot.work);
         const std::lock_guard lock(mutex);
@@ -376,7 +378,7 @@ struct Pending {
 
 // The bookings of `block` that a grouping of kinds 1 and 2 takes: those that
 // `pick` gives a key (-1: none).
-template <class Pick> void TakeBookings(Bytes block, Pick pick, std::vector<Pending>& taken) {
+template <class Pick> void TakeBookings(Bytes block, Pick pick, platform::LargeVector<Pending>& taken) {
   taken.clear();
   for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
     const BookingBytes b{block.data() + at};
@@ -416,7 +418,7 @@ void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const s
   Document doc;
   for (const std::string& title : {kMonthTitle + month, std::string(" "), kProductHeader}) doc.Add(title);
   Grouping products;
-  std::vector<Pending> taken;
+  platform::LargeVector<Pending> taken;
   CopyAndScan<NoWork>(
       cash, [](int64_t, Bytes, NoWork&) {},
       [&](int64_t, Bytes block, const NoWork&) {
@@ -430,9 +432,9 @@ void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const s
 
 // The lines of one block of kind 3, encoded, and what each adds to the totals.
 struct DayLines {
-  std::vector<uint8_t> records;  // room for a whole block; `used` bytes hold lines
+  platform::LargeVector<uint8_t> records;  // room for a whole block; `used` bytes hold lines
   size_t used = 0;
-  std::vector<std::pair<LineAmounts, int>> amounts;  // with the VAT rate
+  platform::LargeVector<std::pair<LineAmounts, int>> amounts;  // with the VAT rate
 };
 
 // Hands each booking of `day` among `bookings` to `take(line, amounts,
@@ -489,6 +491,50 @@ void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::
   VatLine(totals, currency, doc);
 }
 
+// The keys of the users' signs (their upper-cased names), numbered in the
+// order of each sign's first user, found with the texts' word hash: the
+// library's hash of every booking's sign cost about as much as grouping it.
+class SignKeys {
+ public:
+  // The key of `sign`, a new one for a sign not seen before.
+  int Add(const std::string& sign) {
+    std::array<char, 32> words{};  // HashText reads whole words
+    sign.copy(words.data(), words.size());
+    const uint64_t hash = Grouping::HashText(std::string_view(words.data(), std::min(sign.size(), words.size())));
+    if (const int known = Lookup(sign, hash); known >= 0) return known;
+    signs_.push_back(sign);
+    hashes_.push_back(hash);
+    if (hashes_.size() * 2 > slots_.size()) {
+      slots_.assign(slots_.size() * 2, -1);
+      for (size_t key = 0; key < hashes_.size(); ++key) Place(key);
+    } else {
+      Place(hashes_.size() - 1);
+    }
+    return static_cast<int>(hashes_.size() - 1);
+  }
+  // The key of a booking's sign, -1 for none: 32 bytes from its start lie in
+  // the record.
+  int Find(std::string_view sign) const { return Lookup(sign, Grouping::HashText(sign)); }
+
+ private:
+  static_assert(BookingBytes::kSign + 1 + 32 <= CashBookRecord::kSize);
+  int Lookup(std::string_view sign, uint64_t hash) const {
+    for (size_t i = hash & (slots_.size() - 1); slots_[i] >= 0; i = (i + 1) & (slots_.size() - 1)) {
+      const auto key = static_cast<size_t>(slots_[i]);
+      if (hashes_[key] == hash && signs_[key] == sign) return slots_[i];
+    }
+    return -1;
+  }
+  void Place(size_t key) {
+    size_t i = hashes_[key] & (slots_.size() - 1);
+    while (slots_[i] >= 0) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = static_cast<int>(key);
+  }
+  std::vector<std::string> signs_;
+  std::vector<uint64_t> hashes_;
+  std::vector<int> slots_ = std::vector<int>(8, -1);  // a power of two, at most half full
+};
+
 // The user list for kinds 2 and 4; the message when it is missing.
 bool ReadUsers(std::vector<UserRecord>& users) {
   dos::RecordFile file;
@@ -522,27 +568,22 @@ void EmployeeReportLines(dos::RecordFile& cash, const std::string& month, const 
   }
   // Users whose upper-cased names are equal share their bookings: each later
   // one sees only the bookings the earlier ones did not count.
-  std::vector<std::string> signs;
-  signs.reserve(users.size());
-  std::unordered_map<std::string_view, int> bySign;
+  SignKeys signs;
   std::vector<std::vector<size_t>> sharing;  // per sign, its users in list order
   for (size_t u = 0; u < users.size(); ++u) {
-    signs.push_back(UpperText(users[u].name));
-    const auto [it, added] = bySign.try_emplace(signs.back(), static_cast<int>(sharing.size()));
-    if (added) sharing.emplace_back();
-    sharing[static_cast<size_t>(it->second)].push_back(u);
+    const auto key = static_cast<size_t>(signs.Add(UpperText(users[u].name)));
+    if (key == sharing.size()) sharing.emplace_back();
+    sharing[key].push_back(u);
   }
   std::vector<Grouping> groupings(users.size());
-  std::vector<Pending> taken;
+  platform::LargeVector<Pending> taken;
   CopyAndScan<NoWork>(
       cash, [](int64_t, Bytes, NoWork&) {},
       [&](int64_t, Bytes block, const NoWork&) {
         TakeBookings(
             block,
             [&](const BookingBytes& b) {
-              if (!InMonth(b.Date(), month)) return -1;
-              const auto it = bySign.find(b.Sign());
-              return it == bySign.end() ? -1 : it->second;
+              return InMonth(b.Date(), month) ? signs.Find(b.Sign()) : -1;
             },
             taken);
         GroupTaken(
