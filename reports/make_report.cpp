@@ -53,11 +53,6 @@ class Document {
     used_ += ReportLineRecord::kSize;
     if (used_ == bytes_.size()) Flush();
   }
-  // Lines encoded elsewhere, as whole records.
-  void AddRecords(std::span<const uint8_t> records) {
-    Flush();
-    AddReportRecords(records);
-  }
 
  private:
   void Flush() {
@@ -430,61 +425,43 @@ void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const s
   VatLine(products.Write(currency, doc), currency, doc);
 }
 
-// The lines of one block of kind 3, encoded, and what each adds to the totals.
-struct DayLines {
-  platform::LargeVector<uint8_t> records;  // room for a whole block; `used` bytes hold lines
-  size_t used = 0;
-  platform::LargeVector<std::pair<LineAmounts, int>> amounts;  // with the VAT rate
+// What each booking of the day in a block adds to the totals, with its VAT
+// rate, in file order.
+struct DayAmounts {
+  platform::LargeVector<std::pair<LineAmounts, int>> lines;
 };
-
-// Hands each booking of `day` among `bookings` to `take(line, amounts,
-// vatRate)`, its line written.
-template <class Take> void DayLinesOf(Bytes bookings, std::string_view day, std::string_view currency, Take take) {
-  constexpr std::string_view kGap = "                ";  // 16 blanks
-  Line line;
-  for (size_t at = 0; at < bookings.size(); at += CashBookRecord::kSize) {
-    const BookingBytes b{bookings.data() + at};
-    if (b.Date() != day) continue;
-    const double amount = b.Amount();
-    const int vatRate = b.VatRate();
-    const LineAmounts amounts = AmountsOf(amount, vatRate);
-    take(line.Clear().Text(b.Text()).Text(kGap).Amount(amounts.net, currency).Text("  ").Amount(amount, currency).View(),
-         amounts, vatRate);
-  }
-}
 
 void DailyReportLines(dos::RecordFile& cash, const std::string& day, const std::string& currency) {
   Document doc;
   const std::string titles[] = {"Verkado" + std::string(14, ' ') + "TAGESUMSATZBERICHT " + day, " ", kProductHeader};
   for (const std::string& title : titles) doc.Add(title);
-  // The lines of the first half of each block are written on the reader's
-  // thread, those of the second half here; the totals are added here, in
-  // file order.
-  const auto half = [](Bytes block) { return block.size() / CashBookRecord::kSize / 2 * CashBookRecord::kSize; };
-  const auto write = [&](int64_t, Bytes block, DayLines& lines) {
-    lines.records.resize(block.size() / CashBookRecord::kSize * ReportLineRecord::kSize);
-    lines.used = 0;
-    lines.amounts.clear();
-    // Its own copies: the texts of the report's thread share cache lines
-    // with what that thread writes for every line.
-    const std::string ownDay(day), ownCurrency(currency);
-    DayLinesOf(block.first(half(block)), ownDay, ownCurrency,
-               [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
-                 EncodeReportLine(text, std::span(lines.records).subspan(lines.used, ReportLineRecord::kSize));
-                 lines.used += ReportLineRecord::kSize;
-                 lines.amounts.emplace_back(amounts, vatRate);
-               });
+  // The amounts of each line are worked out on the reader's thread; the
+  // lines are written and the totals added here, in file order.
+  const auto work = [&](int64_t, Bytes block, DayAmounts& amountsOf) {
+    amountsOf.lines.clear();
+    // Its own copy: the report's thread writes beside its texts for every line.
+    const std::string ownDay(day);
+    for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
+      const BookingBytes b{block.data() + at};
+      if (b.Date() != ownDay) continue;
+      const int vatRate = b.VatRate();
+      amountsOf.lines.emplace_back(AmountsOf(b.Amount(), vatRate), vatRate);
+    }
   };
   ReportTotals totals;
-  const auto add = [&](int64_t, Bytes block, const DayLines& lines) {
-    for (const auto& [amounts, vatRate] : lines.amounts) AddToTotals(totals, amounts, vatRate);
-    doc.AddRecords(std::span(lines.records).first(lines.used));
-    DayLinesOf(block.subspan(half(block)), day, currency, [&](std::string_view text, const LineAmounts& amounts, int vatRate) {
+  const std::string gap(16, ' ');
+  Line line;
+  const auto add = [&](int64_t, Bytes block, const DayAmounts& amountsOf) {
+    size_t n = 0;
+    for (size_t at = 0; at < block.size(); at += CashBookRecord::kSize) {
+      const BookingBytes b{block.data() + at};
+      if (b.Date() != day) continue;
+      const auto& [amounts, vatRate] = amountsOf.lines[n++];
       AddToTotals(totals, amounts, vatRate);
-      doc.Add(text);
-    });
+      doc.Add(line.Clear().Text(b.Text()).Text(gap).Amount(amounts.net, currency).Text("  ").Amount(b.Amount(), currency).View());
+    }
   };
-  CopyAndScan<DayLines>(cash, write, add);
+  CopyAndScan<DayAmounts>(cash, work, add);
   doc.Add(kUnderscores);
   doc.Add(kSumsLead + ReportAmountText(totals.net, currency) + "  " + ReportAmountText(totals.gross, currency));
   doc.Add(" ");
