@@ -222,9 +222,13 @@ void CopyAndScan(dos::RecordFile& cash, Prepare prepare, Visit visit) {
   if (failure) std::rethrow_exception(failure);
   copy.Close();
 }
-struct NoWork {};
+// The same with nothing prepared beside the report: `visit(block)` in file order.
+template <class Visit> void CopyAndVisit(dos::RecordFile& cash, Visit visit) {
+  struct NoWork {};
+  CopyAndScan<NoWork>(cash, [](int64_t, Bytes, NoWork&) {}, [&](int64_t, Bytes block, const NoWork&) { visit(block); });
+}
 void CopyOnly(dos::RecordFile& cash) {
-  CopyAndScan<NoWork>(cash, [](int64_t, Bytes, NoWork&) {}, [](int64_t, Bytes, const NoWork&) {});
+  CopyAndVisit(cash, [](Bytes) {});
 }
 
 // A month text has 7 characters, so only a whole date can hold it: compared
@@ -414,14 +418,12 @@ void MonthlyReportLines(dos::RecordFile& cash, const std::string& month, const s
   for (const std::string& title : {kMonthTitle + month, std::string(" "), kProductHeader}) doc.Add(title);
   Grouping products;
   platform::LargeVector<Pending> taken;
-  CopyAndScan<NoWork>(
-      cash, [](int64_t, Bytes, NoWork&) {},
-      [&](int64_t, Bytes block, const NoWork&) {
-        TakeBookings(block, [&](const BookingBytes& b) { return InMonth(b.Date(), month) ? 0 : -1; }, taken);
-        GroupTaken(
-            taken, [&](int) -> Grouping& { return products; },
-            [&](const BookingBytes& b, uint64_t hash, int) { products.Add(b, hash); });
-      });
+  CopyAndVisit(cash, [&](Bytes block) {
+    TakeBookings(block, [&](const BookingBytes& b) { return InMonth(b.Date(), month) ? 0 : -1; }, taken);
+    GroupTaken(
+        taken, [&](int) -> Grouping& { return products; },
+        [&](const BookingBytes& b, uint64_t hash, int) { products.Add(b, hash); });
+  });
   VatLine(products.Write(currency, doc), currency, doc);
 }
 
@@ -554,22 +556,16 @@ void EmployeeReportLines(dos::RecordFile& cash, const std::string& month, const 
   }
   std::vector<Grouping> groupings(users.size());
   platform::LargeVector<Pending> taken;
-  CopyAndScan<NoWork>(
-      cash, [](int64_t, Bytes, NoWork&) {},
-      [&](int64_t, Bytes block, const NoWork&) {
-        TakeBookings(
-            block,
-            [&](const BookingBytes& b) {
-              return InMonth(b.Date(), month) ? signs.Find(b.Sign()) : -1;
-            },
-            taken);
-        GroupTaken(
-            taken, [&](int key) -> Grouping& { return groupings[sharing[static_cast<size_t>(key)].front()]; },
-            [&](const BookingBytes& b, uint64_t hash, int key) {
-              for (const size_t u : sharing[static_cast<size_t>(key)])
-                if (groupings[u].Add(b, hash) != Grouping::Started) break;
-            });
-      });
+  CopyAndVisit(cash, [&](Bytes block) {
+    TakeBookings(
+        block, [&](const BookingBytes& b) { return InMonth(b.Date(), month) ? signs.Find(b.Sign()) : -1; }, taken);
+    GroupTaken(
+        taken, [&](int key) -> Grouping& { return groupings[sharing[static_cast<size_t>(key)].front()]; },
+        [&](const BookingBytes& b, uint64_t hash, int key) {
+          for (const size_t u : sharing[static_cast<size_t>(key)])
+            if (groupings[u].Add(b, hash) != Grouping::Started) break;
+        });
+  });
   for (size_t u = 0; u < users.size(); ++u) {
     doc.Add(UserLine(users[u]));
     doc.Add(kProductHeader);
